@@ -1,0 +1,30 @@
+# A short front for CMake. Every target first installs the Debian packages that are missing.
+
+SOURCES = $(shell find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+
+.PHONY: all run test bench format packages clean
+
+all: packages
+	cmake --preset release
+	cmake --build --preset release
+
+run: all
+	@scripts/demo
+
+test: packages
+	@clang-format --dry-run --Werror $(SOURCES)
+	cmake --preset check
+	cmake --build --preset check
+	ctest --preset check -j $(shell nproc)
+
+bench: all
+	cmake --build --preset release --target bench
+
+format: packages
+	@clang-format -i $(SOURCES)
+
+packages:
+	@scripts/install-packages
+
+clean:
+	rm -rf build
