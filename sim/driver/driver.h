@@ -1,0 +1,80 @@
+// The stand-in for the kernel driver behind /dev/nal and /dev/mem.
+#pragma once
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/hardware/host_memory.h"
+#include "sim/hardware/pci_bus.h"
+
+namespace sim {
+
+class Driver {
+ public:
+  Driver(PciBus& bus, HostMemory& memory) : bus_(bus), memory_(memory) {}
+
+  // Answers one ioctl request in place; false for a request that the driver does not know.
+  bool Serve(unsigned long request, void* block);
+
+  // mmap and munmap of /dev/mem. UnmapPhysical is false for an address that it did not map.
+  void* MapPhysical(u64 physical, size_t length);
+  bool UnmapPhysical(void* address, size_t length);
+  // The physical address behind a process address that maps registers.
+  std::optional<u64> RegisterAt(const void* address) const;
+
+  // One line for each kind of thing still held: users, claims, regions, mappings, DMA memory.
+  std::vector<std::string> Leftovers() const;
+
+  // Ways for a test to make the driver difficult.
+  void set_version(std::string version) { version_ = std::move(version); }
+  void set_grants_regions(bool grants) { grants_regions_ = grants; }
+  void set_memory_above_4gib(bool above) { memory_above_4gib_ = above; }
+  // After `skip` more DMA allocations, the next `count` fail.
+  void FailAllocations(u64 skip, u64 count = std::numeric_limits<u32>::max());
+  u64 allocation_count() const { return allocation_count_; }
+  // Another process that uses the driver, or holds an adapter. Neither is a leftover.
+  void AddOtherUser() { ++other_users_; }
+  void ClaimForOtherUser(PciAddress address) { other_claims_.push_back(address); }
+
+ private:
+  class Request;
+  struct Mapping {
+    u64 physical;
+    u64 length;
+    bool registers = true;
+  };
+
+  bool ServeSystem(Request request);
+  bool ServeConfiguration(Request request);
+  bool ServeDevice(Request request);
+  void MapRegisters(Request request);
+  void UnmapRegisters(Request request);
+  void AllocateMemory(Request request);
+  void MarkInUse(Request request);
+  void RequestRegions(Request request);
+  u64 PhysicalOf(u64 kernel_address, int width) const;
+  std::span<u8> KernelMemory(u64 kernel_address, u64 length);
+  PciFunction* FunctionAt(Request request, size_t offset) const;
+  bool IsClaimed(PciAddress address) const;
+
+  PciBus& bus_;
+  HostMemory& memory_;
+  std::string version_ = "1.1.1.0";
+  bool grants_regions_ = true;
+  bool memory_above_4gib_ = false;
+  u64 allocation_count_ = 0;
+  u64 first_failing_allocation_ = 0;
+  u64 failing_allocations_ = 0;
+  u32 users_ = 0;
+  u32 other_users_ = 0;
+  std::vector<PciAddress> claims_;
+  std::vector<PciAddress> other_claims_;
+  std::vector<PciAddress> regions_;
+  std::map<u64, Mapping> kernel_mappings_;   // by kernel address
+  std::map<u64, Mapping> process_mappings_;  // by process address
+  u64 next_kernel_mapping_ = 0xFFFFC90000000000;
+};
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+// The list of adapter models.
+#include "sim/models/models.h"
+
+namespace sim {
+namespace {
+
+std::unique_ptr<Adapter> MakePlainAdapter(const AdapterConfig& config, HostMemory& memory) {
+  auto adapter = std::make_unique<Adapter>(config, memory);
+  adapter->AddBar(0, PciFunction::BarKind::kMemory64, 0x20000);
+  adapter->AddExpress(4);
+  return adapter;
+}
+
+// Asked in order; the last takes any adapter.
+constexpr ModelFactory kModels[] = {
+    MakePlainAdapter,
+};
+
+}  // namespace
+
+std::unique_ptr<Adapter> MakeAdapter(const AdapterConfig& config, HostMemory& memory) {
+  std::unique_ptr<Adapter> adapter;
+  for (const ModelFactory make : kModels) {
+    if (!adapter) adapter = make(config, memory);
+  }
+  return adapter;
+}
+
+}  // namespace sim
