@@ -1,0 +1,37 @@
+// The modules: each drives one family of adapters, and the first that knows a device gets it.
+#pragma once
+
+#include <array>
+
+#include "intel/src/naldispatch.h"
+
+inline constexpr u32 NAL_MODULE_COUNT = 10;
+
+// Module N may open adapters only if its GetValidityCode returns entry N.
+inline constexpr std::array<u32, NAL_MODULE_COUNT> NAL_MODULE_VALIDITY_CODES = {
+    0x4C500A01, 0x4C501B12, 0x4C502C23, 0x4C503D34, 0x4C504E45,
+    0x4C505F56, 0x4C506067, 0x4C507178, 0x4C508289, 0x4C50939A};
+
+// All null for a module number that is not in use.
+struct NAL_MODULE_INTERFACE {
+  bool (*IsSupportedDevice)(const NAL_DEVICE_LOCATION* location) = nullptr;
+  // A failure is followed by the adapter's ReleaseAdapter if that slot is filled by then; otherwise
+  // the module must have freed what it made.
+  NAL_INITIALIZE_ADAPTER InitializeAdapter = nullptr;
+  u32 (*GetValidityCode)() = nullptr;
+  // Describes a virtual function; null in a module that has none.
+  NAL_STATUS (*GetDeviceInformation)(NAL_DEVICE* device, NAL_DEVICE_LOCATION location) = nullptr;
+};
+
+// By module number. Alone in nalmodulelist.cpp, the only file of the core that names a module.
+extern const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules;
+
+// A module number that is out of range or not in use supports nothing and has the code 0.
+bool NalModuleIsSupportedDevice(const NAL_DEVICE_LOCATION* location, u32 module);
+u32 NalModuleGetValidityCode(u32 module);
+// DeviceNotSupported for a number out of range, ModuleNotValid for a wrong validity code.
+NAL_STATUS NalModuleInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags,
+                                      u32 module, NAL_DEVICE_LOCATION location);
+// The lowest number that supports the device goes to `module` unless that is null.
+bool NalDoesAnyModuleSupportDevice(const NAL_DEVICE_LOCATION* location, u32* module);
+bool NalIsSupportedDeviceLocation(const NAL_DEVICE_LOCATION* location);

@@ -1,0 +1,15 @@
+// Which module has which number.
+#include "intel/src/nalmodule.h"
+
+const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules = {{
+    // 0: gigabit
+    {},
+    // 1: 10/100
+    {},
+    // 2: first 10-gigabit
+    {},
+    // 3: later 10-gigabit
+    {},
+    // 4: ixgol
+    {},
+}};
