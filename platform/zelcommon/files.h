@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // Owns what open(), socket() and their like returned, a failure included.
 class FileDescriptor {
@@ -32,3 +33,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes beside the file, then renames: after a failure, or a crash, an earlier file is intact.
 // The file keeps its permissions, and a symbolic link to it stays one.
 [[nodiscard]] bool ReplaceWholeFile(const std::string& path, std::string_view content);
+
+// The names in a directory, sorted, without "." and ".."; none when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& path);

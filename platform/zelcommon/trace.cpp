@@ -1,0 +1,24 @@
+// The debug trace.
+#include "platform/zelcommon/trace.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> debugOutput = false;
+
+}  // namespace
+
+void EnableDebugOutput(bool enabled) { debugOutput = enabled; }
+
+bool DebugOutputEnabled() { return debugOutput; }
+
+void dbgprintf(const char* format, ...) {
+  if (!debugOutput) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+}

@@ -1,0 +1,66 @@
+// Translation through the C library's gettext.
+#include "platform/zelcommon/translate.h"
+
+#include <libintl.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+struct Translator {
+  std::mutex mutex;
+  std::string directory;
+  std::vector<std::string> catalogs;
+  // Null when the environment names a locale that the machine does not have.
+  std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> locale{nullptr, freelocale};
+};
+
+Translator translator;
+
+// Puts the calling thread, and no other, into a locale for a while.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(locale_t locale) : previous_(uselocale(locale)) {}
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+  ~ThreadLocale() { uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
+}  // namespace
+
+void TranslatorInitialize(const std::string& directory) {
+  const std::lock_guard lock(translator.mutex);
+  translator.directory = directory;
+  translator.catalogs.clear();
+}
+
+void TranslatorAddCatalog(const std::string& name) {
+  const std::lock_guard lock(translator.mutex);
+  if (std::ranges::count(translator.catalogs, name) > 0) return;
+
+  if (translator.catalogs.empty()) translator.locale.reset(newlocale(LC_MESSAGES_MASK, "", nullptr));
+  if (!translator.directory.empty()) bindtextdomain(name.c_str(), translator.directory.c_str());
+  bind_textdomain_codeset(name.c_str(), "UTF-8");
+  translator.catalogs.push_back(name);
+}
+
+std::string Translate(const std::string& text) {
+  const std::lock_guard lock(translator.mutex);
+  // The "translation" of the empty text would be a catalog's header.
+  if (text.empty() || !translator.locale) return text;
+
+  const ThreadLocale userLocale(translator.locale.get());
+  for (const std::string& catalog : translator.catalogs) {
+    const char* translation = dgettext(catalog.c_str(), text.c_str());
+    if (translation != text.c_str()) return translation;
+  }
+  return text;
+}
