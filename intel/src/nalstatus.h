@@ -42,6 +42,7 @@ NAL_DEFINE_STATUS(EepromWriteFailure, kError, kAdapterLayer, 0x200C, "EEPROM wri
 NAL_DEFINE_STATUS(FlashDoesNotExist, kError, kAdapterLayer, 0x200D, "Flash does not exist")
 NAL_DEFINE_STATUS(FlashIdUnknown, kInformation, kAdapterLayer, 0x200E, "Flash ID is unknown")
 NAL_DEFINE_STATUS(FlashBadImage, kError, kAdapterLayer, 0x2010, "Flash image is bad")
+NAL_DEFINE_STATUS(FlashAccessFailed, kError, kAdapterLayer, 0x2011, "Flash access failed")
 NAL_DEFINE_STATUS(AllocationFailed, kError, kAdapterLayer, 0x2013, "Resource allocation failed")
 NAL_DEFINE_STATUS(ResourceUnavailable, kError, kAdapterLayer, 0x2014, "Resource is unavailable")
 NAL_DEFINE_STATUS(IoctlFailed, kError, kAdapterLayer, 0x2017, "IOCTL to driver failed")

@@ -1,0 +1,16 @@
+// The diagnostics: the list of Intel adapters, and the self-tests that run on them.
+//
+// Callers need cudlapi.h alone; the rest is for the families. Everything runs on the caller's thread
+// between NalInitializeOs and NalExitOs, and nothing throws.
+#pragma once
+
+#include "intel/src/cudlapi.h"         // the tests' entries
+#include "intel/src/cudldiag.h"        // FIFO, EEPROM, MSI and loopback parts that families share
+#include "intel/src/cudlfunctions.h"   // the table that a family fills
+#include "intel/src/cudlnode.h"        // the node and the list
+#include "intel/src/cudlpacket.h"      // frames
+#include "intel/src/cudlparameters.h"  // the parameter block of a transfer
+#include "intel/src/cudlregisters.h"   // register patterns, reset values and scripts
+#include "intel/src/cudlstatus.h"      // statuses
+#include "intel/src/cudltransfer.h"    // transfer steps and engines
+#include "intel/src/nal.h"

@@ -1,0 +1,27 @@
+// The families that have diagnostics, by module number.
+#include "intel/src/cudlfunctions.h"
+#include "intel/src/nalstatus.h"
+
+namespace {
+
+// Module 4's adapters can be opened, but there are no tests for them.
+NAL_STATUS CudlInitFuncPointersModule4(const NAL_DEVICE_LOCATION*, _ADAPTER_LIST*) {
+  return DeviceNotSupported();
+}
+
+constexpr CUDL_FAMILY kFamilies[] = {
+    // 0: gigabit
+    nullptr,
+    // 1: 10/100
+    nullptr,
+    // 2: first 10-gigabit
+    nullptr,
+    // 3: later 10-gigabit
+    nullptr,
+    // 4: ixgol
+    CudlInitFuncPointersModule4,
+};
+
+}  // namespace
+
+const std::span<const CUDL_FAMILY> Global_CudlFamilies = kFamilies;

@@ -1,0 +1,67 @@
+// Moving frames through a looped-back adapter: the single steps, and the engines that send one
+// frame, wait for it and check it before they send the next.
+#pragma once
+
+#include "intel/src/cudlnode.h"
+
+// The steps
+
+// Resets or starts the adapter as `params` says, applies `settings` and the offload mode, and turns
+// the units on if asked. Either pointer may be null. 1 when the offload mode is refused, else 0.
+NAL_STATUS _CudlStartAdapterForTest(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params,
+                                    NAL_LINK_SETTINGS* settings, bool enableUnits);
+
+// True with a link or in an internal loopback. Refreshes the node's CachedLinkState.
+bool _CudlCheckForValidLinkState(_ADAPTER_LIST* node);
+// Waits for that, for ten seconds if the time-out is 0, and then one second more.
+bool _CudlPollForValidLinkState(_ADAPTER_LIST* node, u32* cancel, u32 timeoutMs, bool fixedWait);
+
+// Makes the queue that `params` names current; the round robin is shared by all nodes.
+void _CudlSetTxRxQueue(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, bool transmit);
+
+// Sends a frame and counts it; a frame that fails is not counted. `flags` may be null.
+NAL_STATUS _CudlSendOnePacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, u32 queue, const u8* frame,
+                              u32 length, u32* flags);
+NAL_STATUS _CudlUpdateTxStats(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params);
+
+// The number of frames waiting, or 0 after `milliseconds`.
+u32 _CudlPollForPendingRxResource(_ADAPTER_LIST* node, u32 queue, u32 milliseconds);
+// Waits up to 200 ms, then takes frames until one is the test's, and counts that. `*length` is the room
+// in `buffer` on entry and the frame's length on return; `flags` may be null. PacketNotReceived, or
+// PacketFailedValidation when only foreign frames came.
+NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 queue,
+                                        u8* buffer, u32* length, u32* flags);
+bool _CudlIsPacketMyPacketOnQueue(_ADAPTER_LIST* node, const u8* frame, const CUDL_TXRX_PARAMETERS* params,
+                                  u32 queue);
+
+// With a VLAN check on: moves to the next VLAN id and asks for its tag, and judges what came back.
+void _CudlSetVlanTxFlag(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32* txFlags, u32* vlanId);
+NAL_STATUS _CudlGetVlanResult(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 txFlags,
+                              u32 rxFlags, u32 vlanId, NAL_STATUS status);
+
+// True when the adapter would change the frames that are to be compared.
+bool _CudlCheckIfTxOffloadIsRequired(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params);
+void _CudlDetermineAndRunTxRxCallback(_ADAPTER_LIST* node);
+
+// The engines
+
+// Compares `percentage` of the bytes from offset 44 on. A frame that is shorter than the one sent does
+// not agree; a longer one (padding, the FCS) may. Counts the outcome and keeps a pair that differs.
+bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 receivedLength, const u8* sent,
+                              u32 sentLength, u32 percentage);
+
+// For the internal loopbacks. Runs until the node's counters reach the counts in `params`, a frame
+// fails, or it is cancelled. Even with ContinueOnMissingPacket it ends at the eleventh missing frame.
+// NoLink, a transmit status, PacketNotReceived or PacketFailedValidation; NotImplemented for transmit
+// offloads and segmented frames.
+NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                                      const u8* destination, u16 dataLength, const u8* data,
+                                                      u32* cancel);
+
+// For a plug, which also returns the adapter's management traffic: a foreign frame in place of the
+// test's is passed over. After 500 of them in a row it ends with 0, so the caller must compare the
+// node's VerificationSuccess with the count that it asked for.
+NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStepWithMngTolerance(_ADAPTER_LIST* node,
+                                                                      CUDL_TXRX_PARAMETERS* params,
+                                                                      const u8* destination, u16 dataLength,
+                                                                      const u8* data, u32* cancel);
