@@ -11,9 +11,6 @@
 
 namespace sim {
 
-// The folder, inside the machine, that describes it to the programs that run there.
-inline constexpr char kStateFolder[] = "/run/lanprobe-sim";
-
 struct HardwareSet {
   // `model`, when given, is asked before the simulator's own models.
   HardwareSet(const std::vector<std::string>& descriptions, bool waits_in_real_time,
@@ -26,6 +23,7 @@ struct HardwareSet {
   // machine that the process was started on, else null.
   static HardwareSet* Current();
   static void Install(HardwareSet* set);
+  static HardwareSet* Installed();
 
   HostMemory memory;
   PciBus bus;

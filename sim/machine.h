@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/hardware_set.h"
+#include "sim/state_folder.h"
 
 namespace sim {
 
@@ -66,8 +67,5 @@ class Machine {
   HardwareSet hardware_;
   std::unique_ptr<Surroundings> surroundings_;
 };
-
-// Writes a file whole, making the folders above it.
-void WriteFile(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ class Driver {
   // Answers one ioctl request in place; false for a request that the driver does not know.
   bool Serve(unsigned long request, void* block);
 
-  // mmap and munmap of /dev/mem. UnmapPhysical is false for an address that it did not map.
+  // mmap of /dev/mem, and the notice of any munmap.
   void* MapPhysical(u64 physical, size_t length);
-  bool UnmapPhysical(void* address, size_t length);
+  void NoteUnmapped(const void* address);
   // The physical address behind a process address that maps registers.
   std::optional<u64> RegisterAt(const void* address) const;
 
@@ -52,6 +53,7 @@ class Driver {
   void MapRegisters(Request request);
   void UnmapRegisters(Request request);
   void AllocateMemory(Request request);
+  void AccessExpressByte(Request request);
   void MarkInUse(Request request);
   void RequestRegions(Request request);
   u64 PhysicalOf(u64 kernel_address, int width) const;

@@ -1,0 +1,105 @@
+// The driver's side of the request block: function numbers and field offsets. They are declared
+// apart from the component's, so that a wrong offset cannot hide on both sides.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "sim/driver/driver.h"
+
+namespace sim {
+
+enum RequestGroup : unsigned long { kSystemGroup = 0x801, kConfigurationGroup = 0x802, kDeviceGroup = 0x804 };
+
+enum SystemFunction : u64 {
+  kReadPort8 = 1,
+  kReadPort16 = 2,
+  kReadPort32 = 3,
+  kWritePort8 = 7,
+  kWritePort32 = 9,
+  kReadRegister8 = 13,
+  kReadRegister16 = 14,
+  kReadRegister32 = 15,
+  kWriteRegister8 = 19,
+  kWriteRegister16 = 20,
+  kWriteRegister32 = 21,
+  kMapAddress = 25,
+  kUnmapAddress = 26,
+  kDelay = 36,
+  kAllocateMemory = 38,
+  kFreeMemory = 39,
+  kFillMemory = 48,
+  kCopyToProcess = 49,
+  kCopyFromProcess = 51,
+};
+
+enum ConfigurationFunction : u64 { kReadDword = 4, kWriteDword = 5, kWriteMasked = 6 };
+
+enum DeviceFunction : u64 {
+  kIsInUse = 1,
+  kMarkInUse = 2,
+  kRequestRegions = 3,
+  kReleaseRegions = 4,
+  kGetUsers = 5,
+  kAddUser = 6,
+  kRemoveUser = 7,
+  kGetVersion = 9,
+  kReadExpressByte = 12,
+  kWriteExpressByte = 13,
+};
+
+// Offsets from the start of the block.
+namespace field {
+inline constexpr size_t kFunction = 0, kDataSize = 8, kData = 16, kResult = 16;
+inline constexpr size_t kReadPort = 24, kWritePort = 18, kPortValue = 24;
+inline constexpr size_t kAddress = 24, kRegisterValue = 32, kPhysical = 32, kMapLength = 40;
+inline constexpr size_t kAllocationSize = 24, kAlignment = 28;
+inline constexpr size_t kSource = 16, kDestination = 24, kLength = 32;
+inline constexpr size_t kLocation = 24, kIndex = 40, kValue = 44, kByteMask = 44, kMaskedValue = 48;
+inline constexpr size_t kClaimLocation = 16, kClaimAnswer = 32, kClaimWanted = 33;
+inline constexpr size_t kResources = 40, kResourceSize = 12, kDeviceHandle = 112;
+}  // namespace field
+
+// One request block. Touching a field beyond the size that its header declares is a machine check.
+class Driver::Request {
+ public:
+  explicit Request(void* block) : bytes_(static_cast<u8*>(block)) {
+    std::memcpy(&function_, bytes_ + field::kFunction, sizeof function_);
+    std::memcpy(&size_, bytes_ + field::kDataSize, sizeof size_);
+  }
+
+  u64 function() const { return function_; }
+
+  template <typename T>
+  T Get(size_t offset) const {
+    T value;
+    std::memcpy(&value, Field(offset, sizeof value), sizeof value);
+    return value;
+  }
+  template <typename T>
+  void Set(size_t offset, T value) const {
+    std::memcpy(Field(offset, sizeof value), &value, sizeof value);
+  }
+
+  // A value of 1, 2 or 4 bytes.
+  u32 GetValue(size_t offset, int width) const {
+    return width == 4 ? Get<u32>(offset) : width == 2 ? Get<u16>(offset) : Get<u8>(offset);
+  }
+  void SetValue(size_t offset, int width, u32 value) const {
+    std::memcpy(Field(offset, width), &value, width);
+  }
+
+  u8* Field(size_t offset, size_t length) const {
+    if (offset + length > field::kData + size_) {
+      MachineCheck("driver function %lu: %u bytes of data are too few", function_, size_);
+    }
+    return bytes_ + offset;
+  }
+
+ private:
+  u8* bytes_;
+  u64 function_;
+  u32 size_;
+};
+
+}  // namespace sim

@@ -1,0 +1,158 @@
+// The C library functions behind which the simulated drivers and virtual time stand. Outside a
+// machine each one only passes its call on.
+#undef _FORTIFY_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "sim/hardware/clock.h"
+#include "sim/hardware_set.h"
+#include "sim/network_drivers.h"
+#include "sim/preload/register_trap.h"
+#include "sim/state_folder.h"
+
+// The function of that name which this library hides.
+#define NEXT(name)                                                                       \
+  [] {                                                                                   \
+    static const auto next = reinterpret_cast<decltype(&name)>(dlsym(RTLD_NEXT, #name)); \
+    return next;                                                                         \
+  }()
+
+namespace {
+
+using sim::HardwareSet;
+
+enum class Device : char { kNone, kDriver, kMemory };
+std::atomic<Device> devices[4096];  // by descriptor
+std::atomic<bool> maps_memory = false;
+
+bool IsTracked(int descriptor) { return static_cast<size_t>(descriptor) < std::size(devices); }
+
+Device DeviceOf(int descriptor) {
+  return IsTracked(descriptor) && HardwareSet::Installed() != nullptr ? devices[descriptor].load()
+                                                                      : Device::kNone;
+}
+
+int Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+// Inside the machine the two device nodes are empty files, which give real descriptors.
+int Open(const char* path, int flags, va_list arguments) {
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  const int descriptor = NEXT(open)(path, flags, creates ? va_arg(arguments, mode_t) : 0);
+  if (!IsTracked(descriptor) || creates) return descriptor;
+
+  const Device device = std::strcmp(path, "/dev/nal") == 0   ? Device::kDriver
+                        : std::strcmp(path, "/dev/mem") == 0 ? Device::kMemory
+                                                             : Device::kNone;
+  if (device == Device::kNone || HardwareSet::Current() == nullptr) return descriptor;
+  if (device == Device::kDriver && !sim::IsModuleLoaded("iqvlinux")) {
+    close(descriptor);
+    return Fail(ENXIO);
+  }
+  devices[descriptor] = device;
+  return descriptor;
+}
+
+// Makes the kernel's answer about a virtual cable the answer of the adapter's network driver.
+void AmendEthtoolAnswer(const ifreq& request) {
+  const HardwareSet* hardware = HardwareSet::Current();
+  if (hardware == nullptr) return;
+  const sim::Adapter* adapter =
+      hardware->FindInterface({request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ)});
+  if (adapter == nullptr) return;
+
+  if (auto* info = reinterpret_cast<ethtool_drvinfo*>(request.ifr_data); info->cmd == ETHTOOL_GDRVINFO) {
+    std::snprintf(info->driver, sizeof info->driver, "%s", sim::NetworkDriverOf(adapter->config()));
+    std::snprintf(info->fw_version, sizeof info->fw_version, "%s", sim::kFirmwareVersion);
+    std::snprintf(info->bus_info, sizeof info->bus_info, "%s", adapter->address().Text().c_str());
+  } else if (auto* settings = reinterpret_cast<ethtool_cmd*>(request.ifr_data);
+             settings->cmd == ETHTOOL_GSET) {
+    ethtool_cmd_speed_set(settings, adapter->Has(sim::Fault::kNoLink) ? SPEED_UNKNOWN : adapter->LinkSpeed());
+  }
+}
+
+// True when the wait has passed in virtual time, false when the caller must really sleep.
+bool WaitVirtually(sim::u64 microseconds) {
+  const HardwareSet* hardware = HardwareSet::Current();
+  if (hardware == nullptr || hardware->real_time) return false;
+  sim::Wait(microseconds);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const int descriptor = Open(path, flags, arguments);
+  va_end(arguments);
+  return descriptor;
+}
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+int close(int descriptor) {
+  if (IsTracked(descriptor)) devices[descriptor] = Device::kNone;
+  return NEXT(close)(descriptor);
+}
+
+int ioctl(int descriptor, unsigned long request, ...) noexcept {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+
+  if (DeviceOf(descriptor) == Device::kDriver) {
+    return HardwareSet::Installed()->driver.Serve(request, argument) ? 0 : Fail(ENOTTY);
+  }
+  const int result = NEXT(ioctl)(descriptor, request, argument);
+  if (result == 0 && request == SIOCETHTOOL) AmendEthtoolAnswer(*static_cast<ifreq*>(argument));
+  return result;
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) noexcept {
+  if (DeviceOf(descriptor) != Device::kMemory) {
+    return NEXT(mmap)(address, length, protection, flags, descriptor, offset);
+  }
+  sim::InstallRegisterTrap();
+  maps_memory = true;
+  return HardwareSet::Installed()->driver.MapPhysical(offset, length);
+}
+void* mmap64(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) noexcept
+    __attribute__((alias("mmap")));
+
+int munmap(void* address, size_t length) noexcept {
+  if (HardwareSet* hardware = HardwareSet::Installed(); hardware != nullptr && maps_memory) {
+    hardware->driver.NoteUnmapped(address);
+  }
+  return NEXT(munmap)(address, length);
+}
+
+int usleep(useconds_t microseconds) { return WaitVirtually(microseconds) ? 0 : NEXT(usleep)(microseconds); }
+
+unsigned sleep(unsigned seconds) {
+  return WaitVirtually(sim::u64{seconds} * 1000000) ? 0 : NEXT(sleep)(seconds);
+}
+
+int nanosleep(const timespec* duration, timespec* left) {
+  const sim::u64 microseconds = static_cast<sim::u64>(duration->tv_sec) * 1000000 + duration->tv_nsec / 1000;
+  return WaitVirtually(microseconds) ? 0 : NEXT(nanosleep)(duration, left);
+}
+
+}  // extern "C"

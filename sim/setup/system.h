@@ -1,0 +1,36 @@
+// The few system services that setting up a machine needs. Failures throw std::system_error.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Returns the result of a system call, or throws with `what` and errno when it is negative.
+int Check(long result, const std::string& what);
+
+// An open file, folder or namespace.
+class Handle {
+ public:
+  Handle(const std::filesystem::path& path, int flags);
+  ~Handle();
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  int get() const { return descriptor_; }
+  // A path that reaches it whatever has been mounted since, for this process and its children.
+  std::filesystem::path Path() const;
+
+ private:
+  int descriptor_;
+};
+
+// The absolute path of a program, looked up as a shell would and in the system's sbin folders;
+// throws std::runtime_error when there is none.
+std::filesystem::path FindProgram(const std::string& name);
+
+// Runs a program to its end; returns its exit status, or 128 plus the signal that ended it.
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
+}  // namespace sim
