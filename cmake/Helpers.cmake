@@ -21,6 +21,17 @@ function(lanprobe_hide_symbols target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()
 
+# lanprobe_component(name library...): a library that a host can load, made of the framework and of
+# the libraries that define the component.
+function(lanprobe_component name)
+  set(exports ${PROJECT_SOURCE_DIR}/framework/exports.map)
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE lanprobe_framework ${ARGN})
+  # -Bsymbolic: a host's own function called Initialize must not take the place of ours.
+  target_link_options(${name} PRIVATE LINKER:--no-undefined,-Bsymbolic,--version-script=${exports})
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
+endfunction()
+
 # lanprobe_test(name library...): one GoogleTest program from the current folder's sources.
 # CTest runs each of its tests in a process of its own.
 function(lanprobe_test name)

@@ -1,0 +1,48 @@
+// The integer parameter, whose text is a small expression such as "4K" or "(MIN+MAX)/2".
+#pragma once
+
+#include <string>
+
+#include "framework/parameter.h"
+
+class StringTokenizer;
+
+// Exists for int. It is not registered: only its owner can store it, by value.
+template <class T>
+class NumericParameter : public PersistentClass<NumericParameter<T>, Parameter> {
+ public:
+  static constexpr char kClassName[] = "NumericParameter < T >";
+
+  void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
+  XmlObject ToXml() const override;
+
+  // Leaves the value alone. A maximum that is not above the minimum means no upper bound.
+  using Parameter::Set;
+  void Set(std::string newName, std::string newCaption, std::string newDescription, T newDefault, T newMin,
+           T newMax);
+
+  // Refuses a value out of bounds, and any zero that is not written "0": unreadable text counts as
+  // zero. The default is not checked.
+  void SetValue(const std::string& text) override;
+
+  T GetValue() const { return value; }
+  std::string GetDefaultValue() const override { return defaultValueString; }
+  std::string GetType() const override;
+
+  // Knows + - * / and brackets, MIN and MAX, the suffixes K, M and G, and the prefix 0x. Arithmetic
+  // wraps; a number too large to hold reads as the largest. Throws FrontendError for a division by
+  // zero, an open bracket, and text that is absurdly long or deep.
+  T CalculateFromString(std::string text) const;
+
+ private:
+  void MakeDefaultValueString() { defaultValueString = std::to_string(defaultValue); }
+  T ReplaceMaxMin(const std::string& operand, StringTokenizer& tokenizer) const;
+
+  T value = 0;
+  T defaultValue = 0;
+  T minValue = 0;
+  T maxValue = 0;
+  std::string defaultValueString = "0";
+};
+
+extern template class NumericParameter<int>;

@@ -1,0 +1,29 @@
+// An object whose run() executes on a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "framework/threadtovmanager.h"
+
+// Must not be destroyed before run() has ended, by returning, throwing or being canceled.
+class Thread {
+ public:
+  virtual void run() = 0;
+  virtual ~Thread();
+
+  // Does nothing while the thread is under way. A thread that cannot be started is not reported.
+  void start();
+
+  // run(), then marks the thread finished.
+  void go();
+
+  void cancel();
+
+  // Whether run() has returned; stays false when it threw.
+  bool IsFinished() const { return finished; }
+
+ private:
+  std::atomic<bool> finished = false;
+  std::unique_ptr<ThreadTovManager> starter;
+};

@@ -1,0 +1,69 @@
+// The thread starter, and its implementation on POSIX threads.
+#include "framework/threadtovmanager.h"
+
+#include <cxxabi.h>
+
+#include <utility>
+
+#include "framework/scopeexit.h"
+
+ThreadTovManager* ThreadTovManager::Create(Entry function) { return new ThreadTovManagerLinux(function); }
+
+bool ThreadTovManager::Execute(void* entryArgument) {
+  State expected = kIdle;
+  if (!state.compare_exchange_strong(expected, kStarted)) return false;
+  if (StartThread(entryArgument)) return true;
+  state = kIdle;
+  return false;
+}
+
+bool ThreadTovManager::Cancel() { return state != kIdle && CancelThread(); }
+
+void ThreadTovManager::WaitForCompletion() {
+  if (!GetAttr(Detached)) WaitForThreadCompletion();
+}
+
+void* ThreadTovManager::TovWrapper(void* manager) {
+  auto* self = static_cast<ThreadTovManager*>(manager);
+
+  // Going idle is the thread's last use of the starter, however it ends.
+  const ScopeExit goIdle([self] { self->state = kIdle; });
+
+  if (self->entry == nullptr) return nullptr;
+  self->state = kRunning;
+  void* result = nullptr;
+  try {
+    result = self->entry(self->argument);
+  } catch (const abi::__forced_unwind&) {
+    throw;  // A cancellation has to go on.
+  } catch (...) {
+    result = nullptr;
+  }
+  self->ThreadExitEvent(result);
+  return result;
+}
+
+ThreadTovManagerLinux::~ThreadTovManagerLinux() { ReleaseThread(); }
+
+// The thread is always created joinable, and detached only when the starter is done with it: the
+// handle of a detached thread can turn invalid between a look at the state and a cancellation.
+bool ThreadTovManagerLinux::StartThread(void* entryArgument) {
+  ReleaseThread();
+  argument = entryArgument;
+  joinable = entry != nullptr && pthread_create(&thread, nullptr, TovWrapper, this) == 0;
+  return joinable;
+}
+
+bool ThreadTovManagerLinux::CancelThread() { return joinable && pthread_cancel(thread) == 0; }
+
+void ThreadTovManagerLinux::WaitForThreadCompletion() {
+  if (std::exchange(joinable, false)) pthread_join(thread, nullptr);
+}
+
+void ThreadTovManagerLinux::ThreadExitEvent(void* result) { pthread_exit(result); }
+
+void ThreadTovManagerLinux::ReleaseThread() {
+  if (std::exchange(joinable, false)) pthread_detach(thread);
+}
+
+pthread_t GetThreadID() { return pthread_self(); }

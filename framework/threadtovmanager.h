@@ -1,0 +1,69 @@
+// The thread starter: runs a function on a thread of the operating system and tracks its state.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+
+// Must outlive its thread: it may be destroyed once GetState is kIdle.
+class ThreadTovManager {
+ public:
+  using Entry = void* (*)(void*);
+  enum State { kIdle, kStarted, kRunning };
+
+  // Attribute bits.
+  static constexpr int AllClear = 0;
+  static constexpr int Detached = 1;  // The thread is never joined. Set in a new starter.
+
+  // The starter for this operating system; the caller owns it.
+  static ThreadTovManager* Create(Entry function);
+
+  explicit ThreadTovManager(Entry function) : entry(function) {}
+  virtual ~ThreadTovManager() = default;
+
+  // False when a thread is under way already, or none could be started.
+  bool Execute(void* entryArgument);
+
+  // Asks the thread to end at its next cancellation point. False when there is none to ask.
+  bool Cancel();
+
+  // Joins the thread, unless it is detached.
+  void WaitForCompletion();
+
+  int GetState() const { return state; }
+  bool GetAttr(int mask) const { return (attributes & mask) != 0; }
+  void SetAttr(int mask, bool on) { attributes = on ? attributes | mask : attributes & ~mask; }
+
+ protected:
+  virtual bool StartThread(void* entryArgument) = 0;
+  virtual bool CancelThread() = 0;
+  virtual void WaitForThreadCompletion() = 0;
+  virtual void ThreadExitEvent(void* /*result*/) {}
+
+  // Where every new thread starts. Swallows what the entry function throws.
+  static void* TovWrapper(void* manager);
+
+  Entry entry;
+  std::atomic<State> state = kIdle;
+  void* argument = nullptr;
+  int attributes = Detached;
+};
+
+class ThreadTovManagerLinux : public ThreadTovManager {
+ public:
+  using ThreadTovManager::ThreadTovManager;
+  ~ThreadTovManagerLinux() override;
+
+ private:
+  bool StartThread(void* entryArgument) override;
+  bool CancelThread() override;
+  void WaitForThreadCompletion() override;
+  void ThreadExitEvent(void* result) override;
+
+  void ReleaseThread();
+
+  pthread_t thread{};
+  bool joinable = false;  // The handle is valid and nobody has joined it.
+};
+
+pthread_t GetThreadID();

@@ -1,0 +1,90 @@
+// The host's own input and output, out of the component's reach.
+#include "host/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+namespace host {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno != EINTR) return false;
+    if (written > 0) text.remove_prefix(written);
+  }
+  return true;
+}
+
+void OnInterrupt(int /*signal*/) {
+  const int savedErrno = errno;
+  interrupted = 1;
+  WriteAll(STDERR_FILENO, "\nStopping when this test has ended. Interrupt again to stop at once.\n");
+  errno = savedErrno;
+}
+
+FileDescriptor PrivateCopy(int fd) { return FileDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)); }
+
+}  // namespace
+
+Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDOUT_FILENO)) {
+  std::ignore = std::freopen("/dev/null", "r", stdin);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+bool Console::ReadMore() {
+  // Unlike read, poll is not restarted after a signal, so an interrupt is noticed.
+  pollfd ready{.fd = input_.Get(), .events = POLLIN};
+  if (!input_.IsOpen() || Interrupted()) return false;
+  if (poll(&ready, 1, -1) < 0) return errno == EINTR;
+
+  char chunk[4096];
+  const ssize_t count = read(input_.Get(), chunk, sizeof chunk);
+  if (count > 0) unread_.append(chunk, count);
+  return count > 0;
+}
+
+std::optional<std::string> Console::ReadLine() {
+  size_t end = 0;
+  while ((end = unread_.find('\n')) == std::string::npos) {
+    if (ReadMore()) continue;
+    if (unread_.empty()) return std::nullopt;
+    return std::exchange(unread_, "");
+  }
+  std::string line = unread_.substr(0, end);
+  unread_.erase(0, end + 1);
+  return line;
+}
+
+void Console::Print(const std::string& line) const {
+  if (!WriteAll(output_.Get(), line + '\n'))
+    throw std::system_error(errno, std::generic_category(), "standard output");
+}
+
+// A failure has nowhere to be reported.
+void Console::Tell(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+
+bool Console::InputIsTerminal() const { return isatty(input_.Get()) != 0; }
+
+void Console::DeferInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool Console::Interrupted() { return interrupted != 0; }
+
+}  // namespace host

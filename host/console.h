@@ -1,0 +1,41 @@
+// The host's own input and output, out of the component's reach.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/zelcommon/files.h"
+
+namespace host {
+
+// Takes standard input and output for itself. From then on, what the component and the programs that
+// it starts print goes to standard error, and they find nothing to read. No stdio buffer is involved,
+// which a forked child would flush or rewind.
+class Console {
+ public:
+  Console();
+
+  // Without its line end. Nothing at the end of the input, or once the operator has interrupted.
+  std::optional<std::string> ReadLine();
+
+  // To standard output. Throws std::system_error when the line cannot be written.
+  void Print(const std::string& line) const;
+
+  // To standard error, as it stands: progress, questions and complaints.
+  static void Tell(const std::string& text);
+
+  bool InputIsTerminal() const;
+
+  // From now on the first Ctrl-C only sets Interrupted, so that a test can put its adapter back.
+  static void DeferInterrupt();
+  static bool Interrupted();
+
+ private:
+  bool ReadMore();
+
+  FileDescriptor input_;
+  FileDescriptor output_;
+  std::string unread_;
+};
+
+}  // namespace host

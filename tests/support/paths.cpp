@@ -1,0 +1,8 @@
+// The only file of the tests that knows the build directory.
+#include "tests/support/paths.h"
+
+namespace support {
+
+std::string BuildPath(const std::string& relative) { return BUILD_DIR "/" + relative; }
+
+}  // namespace support

@@ -1,0 +1,24 @@
+// Running another program to its end.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct ProgramResult {
+  int status = 0;  // The exit status, or 128 plus the signal that ended the program.
+  std::string out;
+  std::string err;
+  long peakKilobytes = 0;  // Resident memory; never less than the caller's own at the start.
+};
+
+// The first word is looked up in PATH. The program gets this process's environment and directory, and
+// `input` on standard input. Throws std::system_error when it cannot be started.
+ProgramResult RunProgram(const std::vector<std::string>& command, const std::string& input = "");
+
+// Status and both outputs, for the messages of assertions.
+std::ostream& operator<<(std::ostream& out, const ProgramResult& result);
+
+}  // namespace support
