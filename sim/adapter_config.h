@@ -51,6 +51,7 @@ struct AdapterConfig {
   u32 faults = 0;          // fault=, may be repeated
 
   bool Has(Fault fault) const { return (faults >> static_cast<int>(fault) & 1) != 0; }
+  bool FailsVendorTests() const { return Has(Fault::kVendorTest) || Has(Fault::kDead); }
   std::string MacText() const;  // "02:00:5e:10:20:30"
   std::string PeerIp() const;   // address .1 of the adapter's /24
 };

@@ -13,6 +13,9 @@ inline constexpr char kAdaptersFile[] = "/run/lanprobe-sim/adapters";    // a de
 inline constexpr char kRealTimeFile[] = "/run/lanprobe-sim/real-time";   // present or not
 inline constexpr char kCommandLogFile[] = "/run/lanprobe-sim/commands";  // a command line per line
 inline constexpr char kDevicesFile[] = "/run/lanprobe-sim/devices";      // seen as /proc/devices
+// For the vendors' programs, a line per interface: number, name, driver, MAC address as twelve
+// digits, then "sound" or "faulty", then "plugged" or "open".
+inline constexpr char kPortsFile[] = "/run/lanprobe-sim/ports";
 inline constexpr char kLoadedModulesFolder[] = "/run/lanprobe-sim/loaded";
 inline constexpr char kInstalledModulesFolder[] = "/run/lanprobe-sim/installed";
 inline constexpr char kToolsFolder[] = "/run/lanprobe-sim/bin";

@@ -1,6 +1,8 @@
 // The list of adapter models.
 #include "sim/models/models.h"
 
+#include "sim/models/broadcom/broadcom_adapter.h"
+
 namespace sim {
 namespace {
 
@@ -13,6 +15,7 @@ std::unique_ptr<Adapter> MakePlainAdapter(const AdapterConfig& config, HostMemor
 
 // Asked in order; the last takes any adapter.
 constexpr ModelFactory kModels[] = {
+    MakeBroadcomAdapter,
     MakePlainAdapter,
 };
 

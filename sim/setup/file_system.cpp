@@ -130,6 +130,14 @@ void MakePciTree(const HardwareSet& hardware) {
   }
 }
 
+std::string PortLine(int number, const AdapterConfig& config) {
+  std::string mac;
+  for (const u8 octet : config.mac) mac += Printed("%02X", octet);
+  return Printed("%d %s %s %s %s %s\n", number, config.name.c_str(), NetworkDriverOf(config), mac.c_str(),
+                 config.FailsVendorTests() ? "faulty" : "sound",
+                 config.plug && !config.Has(Fault::kNoLink) ? "plugged" : "open");
+}
+
 }  // namespace
 
 void MakePrivateFiles(const HardwareSet& hardware) {
@@ -153,19 +161,21 @@ void InstallPrograms(const HardwareSet& hardware, const fs::path& directory) {
   const fs::path programs = SimulatorLibrary().parent_path() / "lanprobe-sim";
   fs::create_directories(directory);
   fs::copy(programs / "system", kToolsFolder);
-  if (fs::exists(programs / "vendor")) {
-    fs::copy(programs / "vendor", directory, fs::copy_options::recursive | fs::copy_options::skip_existing);
-  }
+  fs::copy(programs / "vendor", directory, fs::copy_options::recursive | fs::copy_options::skip_existing);
 
   for (const char* file : kModuleFiles) {
     if (!fs::exists(directory / file)) WriteFile(directory / file, "");
   }
   for (const char* file : kInstalledModules) WriteFile(fs::path(kInstalledModulesFolder) / file, "");
   fs::create_directories(kLoadedModulesFolder);
+  std::string ports;
+  int number = 0;
   for (const Adapter* adapter : hardware.adapters) {
     if (!adapter->config().has_driver) continue;
     WriteFile(fs::path(kLoadedModulesFolder) / NetworkDriverOf(adapter->config()), "");
+    ports += PortLine(number++, adapter->config());
   }
+  WriteFile(kPortsFile, ports);
 }
 
 fs::path SimulatorLibrary() {

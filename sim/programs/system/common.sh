@@ -20,3 +20,13 @@ load_module() {
   : >"$state/loaded/$1"
   list_devices
 }
+
+# for_each_port DRIVER FUNCTION: calls the function for each interface of that driver, with
+# $number, $name, $mac, $health and $plug set.
+for_each_port() {
+  while read -r number name driver mac health plug; do
+    if [ "$driver" = "$1" ]; then "$2"; fi
+  done <$state/ports
+}
+
+loops_back() { [ "$health" = sound ] && [ "$plug" = plugged ]; }
