@@ -15,7 +15,7 @@ class NetworkDevice : public PersistentClass<NetworkDevice, Device> {
 
   NetworkDevice() = default;
   // The name's trailing number gives way to the first one that is free in the component.
-  explicit NetworkDevice(const std::string& name);
+  explicit NetworkDevice(const std::string& givenName);
   NetworkDevice(const NetworkDevice& other);
 
   void ReadAndWrite(ptstream& stream, direction dir, unsigned int version) override;
