@@ -2,6 +2,7 @@
 #include "sim/models/models.h"
 
 #include "sim/models/broadcom/broadcom_adapter.h"
+#include "sim/models/gigabit/gigabit_adapter.h"
 
 namespace sim {
 namespace {
@@ -16,6 +17,7 @@ std::unique_ptr<Adapter> MakePlainAdapter(const AdapterConfig& config, HostMemor
 // Asked in order; the last takes any adapter.
 constexpr ModelFactory kModels[] = {
     MakeBroadcomAdapter,
+    gigabit::MakeGigabitAdapter,
     MakePlainAdapter,
 };
 
