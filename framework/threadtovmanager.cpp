@@ -1,8 +1,7 @@
 // The thread starter, and its implementation on POSIX threads.
 #include "framework/threadtovmanager.h"
 
-#include <cxxabi.h>
-
+#include <exception>
 #include <utility>
 
 #include "framework/scopeexit.h"
@@ -34,10 +33,9 @@ void* ThreadTovManager::TovWrapper(void* manager) {
   void* result = nullptr;
   try {
     result = self->entry(self->argument);
-  } catch (const abi::__forced_unwind&) {
-    throw;  // A cancellation has to go on.
   } catch (...) {
-    result = nullptr;
+    // A cancellation unwinds the stack without an exception object, and has to go on.
+    if (!std::current_exception()) throw;
   }
   self->ThreadExitEvent(result);
   return result;

@@ -1,0 +1,121 @@
+// The component file: what survives it, and what a damaged one may not do.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "framework/scopeexit.h"
+#include "platform/zelcommon/files.h"
+#include "tests/framework/samplefixture.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+const support::Attributes kSettings = {{"persistentFilename", "state"}};
+constexpr char kConfiguration[] = R"(<configuration persistentFilename="state"/>)";
+
+class ComponentFile : public testing::Test {
+ protected:
+  ComponentFile() {
+    Sample(kSettings).Play("error", {{"loop", "5"}, {"recordNum", "6"}});
+    saved = ReadWholeFile("state").value();
+  }
+
+  support::ScratchDirectory scratch;
+  std::string saved;
+};
+
+TEST_F(ComponentFile, TheObjectGraphComesBackWithoutDiscovery) {
+  { const Sample untouched(kSettings); }
+  EXPECT_EQ(ReadWholeFile("state"), saved);
+
+  Sample sample(kSettings);
+  EXPECT_THAT(sample.Execute(R"(<cancelTest device="card0" test="scripted"/>)"),
+              HasSubstr(R"(loop="5" recordNum="6")"));
+  EXPECT_THAT(sample.Execute(R"(<runDiagnosis device="card0"/>)"), HasSubstr("It is dusty"));
+
+  // The second test is blocked only if both have come back pointing to one device.
+  std::string meanwhile;
+  sample.OnEvent([&](const XmlObject& event) -> std::optional<int> {
+    if (event.GetTag() != "diagPrompt") return std::nullopt;
+    meanwhile = sample.Session().RunTest("card0", "silent").state;
+    return 1;
+  });
+  EXPECT_EQ(sample.Session().RunTest("card0", "scripted", {{"script", "ask"}}).state, "passed");
+  EXPECT_EQ(meanwhile, "blocked");
+  EXPECT_THAT(sample.Device("card0").GetXmlString(),
+              HasSubstr(R"(description="Where it sits" role="sibling")"));
+}
+
+TEST_F(ComponentFile, ADamagedFileIsRefusedAndLeftAlone) {
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    return std::string(saved).replace(saved.find(from), from.size(), to);
+  };
+  const auto counted = [](const std::string& text) {
+    return static_cast<char>(text.size()) + std::string(7, '\0') + text;
+  };
+  std::vector<std::string> damaged = {
+      saved + "x",
+      std::string(8, '\0'),
+      replaced("ScriptedTest", "UnknownClass"),
+      replaced(counted("SampleComponent"), counted("Interface")),
+      replaced(counted("ScriptedTest"), counted("Advice")),
+      replaced("card1", "card0"),
+      replaced(counted("card0"), std::string(7, '\xff') + "\x7f" + "card0"),
+  };
+  for (size_t length = 0; length < saved.size(); length += 7) damaged.push_back(saved.substr(0, length));
+
+  const host::Library library(SamplePath());
+  testing::internal::CaptureStderr();
+  for (const std::string& content : damaged) {
+    support::WriteFile("state", content);
+    library.Initialize(kConfiguration);
+    EXPECT_FALSE(library.IsInitialized()) << testing::PrintToString(content);
+    library.Uninitialize(kConfiguration);
+    EXPECT_EQ(ReadWholeFile("state"), content);
+  }
+  library.Initialize(R"(<configuration persistentFilename="."/>)");
+  EXPECT_FALSE(library.IsInitialized());
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("state: it names an unknown class"));
+}
+
+// Small steps turn one object's number into another's; the sanitizers are the judges.
+TEST_F(ComponentFile, NoChangedByteBreaksTheProcess) {
+  const host::Library library(SamplePath());
+  int accepted = 0;
+  for (size_t at = 0; at < saved.size(); ++at) {
+    for (const int step : {1, -1}) {
+      std::string content = saved;
+      content[at] = static_cast<char>(content[at] + step);
+      support::WriteFile("state", content);
+      library.Initialize(kConfiguration);
+      accepted += library.IsInitialized();
+    }
+  }
+  library.Uninitialize(nullptr);
+  EXPECT_GT(accepted, 0);
+}
+
+TEST_F(ComponentFile, AFailedSaveKeepsTheEarlierFileAndTheComponent) {
+  const host::Library library(SamplePath());
+  library.Initialize(kConfiguration);
+  {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit fullDisk{100, before.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    const ScopeExit restore([&] {
+      setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, handler);
+    });
+    setrlimit(RLIMIT_FSIZE, &fullDisk);
+    library.Uninitialize(kConfiguration);
+  }
+  EXPECT_TRUE(library.IsInitialized());
+  EXPECT_EQ(ReadWholeFile("state"), saved);
+  EXPECT_THAT(ListDirectory("."), testing::ElementsAre("state"));
+  library.Uninitialize(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// What only a component's own code can do with the object model: copy it, and store parts of it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/diagnosis.h"
+#include "framework/numericparameter.h"
+#include "framework/test.h"
+#include "framework/testcomponent.h"
+#include "platform/zelcommon/files.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing::HasSubstr;
+
+TEST(Copies, ACopiedComponentWorksAfterItsSourceIsGone) {
+  std::unique_ptr<TestComponent> source(CreateTestComponent(""));
+  source->ID();  // Without the global component, devices are not numbered.
+  const auto copy = Clone(*source);
+  source.reset();
+
+  Device* card = copy->FindDevice("card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->FindTest("scripted")->GetDevice(), card);
+  EXPECT_EQ(card->FindDiagnosis("advice")->GetDevice(), card);
+  EXPECT_THAT(copy->ExecuteXMLCommand(R"(<runTest device="card" test="scripted" script="size" size="1K"/>)"),
+              HasSubstr("size=1024"));
+}
+
+TEST(Copies, CopyFromPointerTakesOnlyAnotherObjectOfItsClass) {
+  StringParameter parameter("kept", "", "", "");
+  const NumericParameter<int> stranger;
+  for (const Persistent* source : std::initializer_list<const Persistent*>{nullptr, &parameter, &stranger}) {
+    parameter.CopyFromPointer(source);
+    EXPECT_EQ(parameter.GetName(), "kept");
+  }
+  const StringParameter other("taken", "", "", "its default");
+  parameter.CopyFromPointer(&other);
+  EXPECT_EQ(parameter.GetDefaultValue(), "its default");
+}
+
+TEST(Streams, NumbersCountsAndFlagsAreBareBytes) {
+  const support::ScratchDirectory scratch;
+  optstream out("file");
+  out << -2 << std::uint16_t{0x1234} << true << std::vector<int>{7};
+  out.close();
+  EXPECT_EQ(ReadWholeFile("file"), "\xfe\xff\xff\xff\x34\x12\x01\x01\0\0\0\0\0\0\0\x07\0\0\0"s);
+
+  support::WriteFile("file", "\xff");
+  bool flag = false;
+  iptstream("file") >> flag;
+  EXPECT_TRUE(flag);
+}
+
+TEST(Streams, ParametersComeBackWithTheirValuesAndTheirList) {
+  const support::ScratchDirectory scratch;
+  {
+    NumericParameter<int> number;
+    number.Set("size", "", "", -3, 1, 9);
+    number.SetValue("7");
+    const auto text = std::make_unique<StringParameter>("word", "", "", "fallback");
+    ParameterList list;
+    list.Insert(text.get());
+    optstream out("file");
+    out << number << list << text;
+    EXPECT_THROW(optstream("other") << &number, ZelError)
+        << "it is not registered, and could not be read again";
+    out.close();
+  }
+  NumericParameter<int> number;
+  ParameterList list;
+  std::unique_ptr<StringParameter> text;
+  iptstream in("file");
+  in >> number >> list >> text;
+  in.close();
+
+  EXPECT_EQ(number.GetValue(), 7);
+  EXPECT_THAT(number.ToXml().GetXmlString(), HasSubstr(R"(defaultValue="-3" min="1" max="9")"));
+  list.Parse(XmlObject(R"(<command word=""/>)"));
+  EXPECT_EQ(text->GetValue(), "fallback");
+}
+
+TEST(Streams, EachObjectHasExactlyOneOwnerAndNestingIsBounded) {
+  const support::ScratchDirectory scratch;
+  const auto expectRefusal = [](const auto& written, auto read) {
+    optstream out("file");
+    out << written;
+    out.close();
+    iptstream in("file");
+    EXPECT_THROW((in >> read).close(), ZelError);
+  };
+  Interface record;
+  expectRefusal(std::vector{&record, &record}, std::vector<std::unique_ptr<Interface>>());
+  expectRefusal(std::vector{&record}, std::vector<Interface*>());
+
+  XmlObject deep;
+  XmlObject* innermost = &deep;
+  for (int i = 0; i < 300; ++i) innermost = &innermost->Objects().emplace_back();
+  expectRefusal(deep, XmlObject());
+}
+
+TEST(Prompt, SuperLedOptionsBeyondTheTableArePlainAndAMalformedAnswerIsNone) {
+  struct Recorder : Prompt {
+    std::string GetPromptResponse(const std::string& eventXml) override {
+      event = XmlObject(eventXml);
+      return "<answer value='1'";
+    }
+    XmlObject event;
+  } prompt;
+  prompt.Set("test", "device", "", "", 0, 0, true, false);
+  EXPECT_EQ(prompt.PromptUserText("Which?", std::vector(13, "x"s), "button", "1", "1"), "");
+  EXPECT_TRUE(prompt.event.Objects().at(11).HasAttribute("hotkey"));
+  EXPECT_EQ(prompt.event.Objects().at(12).GetXmlString(), R"(<option caption="x"/>)");
+}
+
+// The answer is kept for the life of a process, so each case gets a process of its own.
+TEST(WriteDirectory, ComesFromTheEnvironmentWhenItCanBeOpened) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"/usr/", "/usr"}, {"/", "."}, {"/no/such/place", "."}};
+  for (const auto& row : kCases) {
+    const support::ScopedVariable directory("RUDEZODADUVUZUZOZ", row.first);
+    EXPECT_EXIT(std::_Exit(TestComponent::GetVuduzWriteDirectory() == row.second ? 0 : 1),
+                testing::ExitedWithCode(0), "")
+        << row.first;
+  }
+}
+
+}  // namespace

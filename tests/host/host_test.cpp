@@ -1,0 +1,112 @@
+// lanprobe-host, as a user runs it. But for one test it loads the sample component
+// (tests/framework/sample), which lies beside a copy of the program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/paths.h"
+#include "tests/support/program.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using support::ProgramResult;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+ProgramResult Host(std::vector<std::string> arguments, const std::string& input = "") {
+  arguments.insert(arguments.begin(), support::BuildPath("sample/bin/lanprobe-host"));
+  return support::RunProgram(arguments, input);
+}
+
+TEST(HostXml, TheProductAnswersEachLineAndSurvivesBadOnes) {
+  const auto result =
+      support::RunProgram({support::HostPath(), "xml"}, "<dance/>\n\n<id\r\n<getDiagVersion/>");
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_THAT(result.out, MatchesRegex("<error [^\n]*Invalid Command</error>\n"
+                                       "<error [^\n]*Malformed XML</error>\n"
+                                       "<diagVersion>[^\n]+</diagVersion>\n"));
+}
+
+TEST(HostXml, WhatATestPrintsOrReadsDoesNotTouchTheConversation) {
+  // The last command lies beyond anything that the host can have read ahead.
+  const auto result = Host({"xml"}, "<id/>\n<runTest device='card0' test='scripted' script='noise'/>\n" +
+                                        std::string(100'000, ' ') + "<deviceAction/>\n");
+  EXPECT_THAT(result.out, MatchesRegex("<idResult>[^\n]*\n<testResult [^\n]*\"passed\"[^\n]*\n\n"));
+  EXPECT_EQ(result.err, "printed\nstarted\n");
+}
+
+TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
+  const auto result = Host({"list"});
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out,
+            "card0 (interface eth1): First Card - A card\n"
+            "  Interface  eth1\n"
+            "  Tests:\n"
+            "    scripted  Scripted Test [script=pass] [size=64]\n"
+            "    silent     [script=pass] [size=64]\n"
+            "\n"
+            "card1: Device - Device\n"
+            "  No tests: tests are attached in factory mode only (ZEL_FACTORY=1)\n");
+}
+
+TEST(HostRun, PrintsALinePerTestAndFailsIfAnyDid) {
+  const auto passing = Host({"run", "eth1", "scripted"});
+  EXPECT_EQ(passing.status, 0) << passing;
+  EXPECT_THAT(passing.err, HasSubstr("Running Scripted Test on card0 (interface eth1)"));
+
+  const auto mixed = Host({"run", "card0", "silent", "script=error,pass", "scripted", "Size=<1>"});
+  EXPECT_EQ(mixed.status, 1) << mixed;
+  EXPECT_THAT(mixed.out,
+              MatchesRegex("silent +failed +[0-9:.]+  It broke \\(badly\\)\nscripted +passed +[0-9:.]+\n"));
+  EXPECT_THAT(mixed.err, HasSubstr("none of these tests lists a parameter Size"));
+}
+
+TEST(HostRun, MistakesAreExplainedBeforeAnyTestRuns) {
+  const std::pair<std::vector<std::string>, const char*> kCases[] = {
+      {{}, "A subcommand is required"},
+      {{"run", "card0"}, "TEST is required"},
+      {{"run", "card0", "size=20"}, "no test was named"},
+      {{"run", "eth7", "scripted"}, "no device is called eth7; found: card0 (interface eth1), card1"},
+      {{"run", "card0", "scripted", "other"}, "has no test other; it has: scripted, silent"},
+      {{"run", "card1", "scripted"}, "factory mode only"},
+  };
+  for (const auto& [arguments, complaint] : kCases) {
+    const auto result = Host(arguments);
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, HasSubstr(complaint));
+  }
+}
+
+TEST(HostRun, PromptsTakeACaptionOrANumberAndSilenceNeverPasses) {
+  const std::pair<const char*, int> kCases[] = {
+      {"start\n3\n", 0},  {"0\n\n9\nthree\n 3", 0}, {"START\n2\n", 1},
+      {"Cancel\n3\n", 1}, {"START\n", 1},           {"", 1},
+  };
+  for (const auto& [answers, status] : kCases) {
+    const auto result = Host({"run", "card0", "scripted", "script=blink", "retries=0"}, answers);
+    EXPECT_EQ(result.status, status) << answers << result;
+    EXPECT_THAT(result.err, HasSubstr("Watch\n  [0] START  [1] Cancel\n"));
+  }
+}
+
+TEST(HostRun, AnInterruptLetsTheTestEndAndStartsNoOther) {
+  const auto result = Host({"run", "card0", "scripted", "silent", "script=interrupt"});
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_THAT(result.out, HasSubstr("scripted"));
+  EXPECT_THAT(result.out, Not(HasSubstr("silent")));
+}
+
+TEST(Host, SaysWhereItLookedForAMissingLibrary) {
+  const support::ScratchDirectory scratch;
+  std::filesystem::create_directory("bin");
+  std::filesystem::copy_file(support::HostPath(), "bin/lanprobe-host");
+  const auto result = support::RunProgram({"bin/lanprobe-host", "list"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr(scratch.Path().filename() / "lib/liblanprobe.so"));
+}
+
+}  // namespace
