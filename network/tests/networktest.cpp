@@ -1,6 +1,7 @@
 // Catalog entries and parameters of the network tests.
 #include "network/tests/networktest.h"
 
+#include "framework/naming.h"
 #include "network/netxml.h"
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/text.h"
@@ -45,10 +46,7 @@ int TimedNetworkTest::ReadTimeout(const XmlObject& command) {
 
 void PublishParameter(XmlObject& testXml, const char* name, const std::string& caption, const std::string& description,
                       std::initializer_list<std::pair<const char*, std::string>> values) {
-  XmlObject parameter = XmlObject::WithTag(xmldef::parameter);
-  parameter.AddAttribute(xmldef::name, name);
-  parameter.AddAttribute(xmldef::caption, caption);
-  parameter.AddAttribute(xmldef::description, description);
+  XmlObject parameter = DescribedElement(xmldef::parameter, name, caption, description);
   for (const auto& [attribute, value] : values) parameter.AddAttribute(attribute, value);
   testXml.AddObject(std::move(parameter));
 }
