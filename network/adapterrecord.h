@@ -23,7 +23,8 @@ struct AdapterRecord {
   // The counters at the time of discovery, in decimal.
   std::string rx_packets, tx_packets, rx_bytes, tx_bytes, rx_errors, tx_errors, rx_dropped, tx_dropped;
   std::string rx_multicast, rx_compressed, tx_compressed, collisions;
-  std::string rx_length_errors, rx_over_errors, rx_crc_errors, rx_frame_errors, rx_fifo_errors, rx_missed_errors;
+  std::string rx_length_errors, rx_over_errors, rx_crc_errors, rx_frame_errors, rx_fifo_errors,
+      rx_missed_errors;
   std::string tx_aborted_errors, tx_carrier_errors, tx_fifo_errors, tx_heartbeat_errors, tx_window_errors;
 
   std::string Reserved5, IPXAddress, Port, Speed, Reserved6;

@@ -14,7 +14,8 @@ constexpr std::string_view OemSubsystemVendorId = LANPROBE_OEM_VENDOR;
 constexpr std::string_view OemSubsystemDeviceIds[] = {LANPROBE_OEM_DEVICES};
 
 bool IsExcludedOemAdapter(const NetworkDevice& adapter) {
-  return adapter.GetVenID() == "15B3" && adapter.GetDevID() == "673C" && adapter.GetSubVenID() == OemSubsystemVendorId &&
+  return adapter.GetVenID() == "15B3" && adapter.GetDevID() == "673C" &&
+         adapter.GetSubVenID() == OemSubsystemVendorId &&
          std::ranges::count(OemSubsystemDeviceIds, adapter.GetSubDevID()) > 0;
 }
 

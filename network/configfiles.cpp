@@ -29,8 +29,12 @@ bool ifcfg_eth::Load(const char* interfaceName) {
 void ifcfg_eth::OnNewVariable(const std::string& key, const std::string& value) {
   if (key == "ONBOOT") onBoot = value == "no" ? "Disabled" : "Enabled";
   Store(key, value,
-        {{"DEVICE", device}, {"BOOTPROTO", bootproto}, {"BROADCAST", broadcast}, {"IPADDR", ipaddr},
-         {"NETMASK", netmask}, {"NETWORK", network}});
+        {{"DEVICE", device},
+         {"BOOTPROTO", bootproto},
+         {"BROADCAST", broadcast},
+         {"IPADDR", ipaddr},
+         {"NETMASK", netmask},
+         {"NETWORK", network}});
 }
 
 bool resolv_conf::Load() { return BasicConfFile::Load("/etc/resolv.conf"); }
@@ -59,8 +63,17 @@ bool dhcpc_eth::Load(const char* interfaceName) {
 
 void dhcpc_eth::OnNewVariable(const std::string& key, const std::string& value) {
   Store(key, value,
-        {{"BROADCAST", broadcast}, {"IPADDR", ipaddr}, {"NETMASK", netmask}, {"NETWORK", network},
-         {"DHCPSID", dhcpsid}, {"DHCPGIADDR", dhcpgiaddr}, {"DHCPCHADDR", dhcpchaddr}, {"LEASETIME", leasetime},
-         {"RENEWALTIME", renewaltime}, {"REBINDTIME", rebindtime}, {"GATEWAY", gateway}, {"DOMAIN", domain},
+        {{"BROADCAST", broadcast},
+         {"IPADDR", ipaddr},
+         {"NETMASK", netmask},
+         {"NETWORK", network},
+         {"DHCPSID", dhcpsid},
+         {"DHCPGIADDR", dhcpgiaddr},
+         {"DHCPCHADDR", dhcpchaddr},
+         {"LEASETIME", leasetime},
+         {"RENEWALTIME", renewaltime},
+         {"REBINDTIME", rebindtime},
+         {"GATEWAY", gateway},
+         {"DOMAIN", domain},
          {"DNS", dns}});
 }

@@ -51,22 +51,14 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {&NetworkInterface::rx_bytes, 2},
-    {&NetworkInterface::rx_packets, 1},
-    {&NetworkInterface::rx_errors, 1},
-    {&NetworkInterface::rx_dropped, 1},
-    {&NetworkInterface::rx_fifo_errors, 1},
-    {&NetworkInterface::rx_frame_errors, 1},
-    {&NetworkInterface::rx_compressed, 3},
-    {&NetworkInterface::rx_multicast, 3},
-    {&NetworkInterface::tx_bytes, 2},
-    {&NetworkInterface::tx_packets, 1},
-    {&NetworkInterface::tx_errors, 1},
-    {&NetworkInterface::tx_dropped, 1},
-    {&NetworkInterface::tx_fifo_errors, 1},
-    {&NetworkInterface::collisions, 1},
-    {&NetworkInterface::tx_carrier_errors, 1},
-    {&NetworkInterface::tx_compressed, 3},
+    {&NetworkInterface::rx_bytes, 2},          {&NetworkInterface::rx_packets, 1},
+    {&NetworkInterface::rx_errors, 1},         {&NetworkInterface::rx_dropped, 1},
+    {&NetworkInterface::rx_fifo_errors, 1},    {&NetworkInterface::rx_frame_errors, 1},
+    {&NetworkInterface::rx_compressed, 3},     {&NetworkInterface::rx_multicast, 3},
+    {&NetworkInterface::tx_bytes, 2},          {&NetworkInterface::tx_packets, 1},
+    {&NetworkInterface::tx_errors, 1},         {&NetworkInterface::tx_dropped, 1},
+    {&NetworkInterface::tx_fifo_errors, 1},    {&NetworkInterface::collisions, 1},
+    {&NetworkInterface::tx_carrier_errors, 1}, {&NetworkInterface::tx_compressed, 3},
 };
 
 constexpr int kLineSize = 600;
@@ -78,7 +70,8 @@ void NetworkInterface::init() { *this = {.name = "uninitialized"}; }
 void NetworkInterface::dump() const {
   if (!DebugOutputEnabled()) return;
   std::cout << "** dump of " << name << "**\n";
-  for (const NamedCounter& row : kCounters) std::cout << ' ' << row.name << " = " << this->*row.counter << '\n';
+  for (const NamedCounter& row : kCounters)
+    std::cout << ' ' << row.name << " = " << this->*row.counter << '\n';
 }
 
 bool DevProcFile::Load(const char* path) {

@@ -38,11 +38,16 @@ using FoundAdapters = std::vector<unsigned int>;
 
 const char* ManufacturerOf(uint16_t vendor) {
   switch (vendor) {
-    case pcivendor::kIntel: return netxml::Intel;
-    case pcivendor::kBroadcom: return netxml::Broadcom;
-    case pcivendor::kMellanox: return netxml::Mellanox;
-    case pcivendor::kNetXen: return netxml::NetXen;
-    default: return netxml::ORVO;
+    case pcivendor::kIntel:
+      return netxml::Intel;
+    case pcivendor::kBroadcom:
+      return netxml::Broadcom;
+    case pcivendor::kMellanox:
+      return netxml::Mellanox;
+    case pcivendor::kNetXen:
+      return netxml::NetXen;
+    default:
+      return netxml::ORVO;
   }
 }
 
@@ -56,7 +61,8 @@ std::string TextOf(const char (&field)[kSize]) {
 std::optional<PciFunction> ParsePciBusInfo(const std::string& busInfo) {
   unsigned int domain = 0;
   PciFunction pci{};
-  const int fields = std::sscanf(busInfo.c_str(), "%4x:%2hhx:%2hhx.%1hhx", &domain, &pci.bus, &pci.device, &pci.function);
+  const int fields =
+      std::sscanf(busInfo.c_str(), "%4x:%2hhx:%2hhx.%1hhx", &domain, &pci.bus, &pci.device, &pci.function);
   return fields == 4 ? std::optional(pci) : std::nullopt;
 }
 
@@ -95,7 +101,8 @@ unsigned int SetDevicePciInformation(NetworkDevice* device, const ethtool_drvinf
 
   const std::string busInfo = TextOf(info.bus_info);
   const PciFunction pci = ParsePciBusInfo(busInfo).value();
-  dbgprintf("\tpci bus info = %s (bus = %d, dev = %d, fn = %d)\n", busInfo.c_str(), pci.bus, pci.device, pci.function);
+  dbgprintf("\tpci bus info = %s (bus = %d, dev = %d, fn = %d)\n", busInfo.c_str(), pci.bus, pci.device,
+            pci.function);
 
   const PciIds ids = pci.ReadIds();
   SetPciIdentity(device, pci, ids);
@@ -123,7 +130,8 @@ void ReadInterfaceState(NetworkDevice* device, const FileDescriptor& socket, con
   if (ioctl(socket.Get(), SIOCGIFADDR, &request) >= 0) SetDeviceIPAddress(device, request.ifr_addr);
 
   constexpr int kConnected = IFF_UP | IFF_RUNNING;
-  device->SetConnected(ioctl(socket.Get(), SIOCGIFFLAGS, &request) >= 0 && (request.ifr_flags & kConnected) == kConnected);
+  device->SetConnected(ioctl(socket.Get(), SIOCGIFFLAGS, &request) >= 0 &&
+                       (request.ifr_flags & kConnected) == kConnected);
   dbgprintf("\tconnection status  = %s\n", device->GetConnected() ? "connected" : "not connected");
 }
 

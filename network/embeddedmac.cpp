@@ -42,7 +42,8 @@ long NumberOf(const XmlObject& property) {
 
 // The properties are `count` groups of equal length, one for each adapter. What a group leaves out
 // carries over from the group before it.
-std::optional<std::string> FindInSmbios(std::span<const XmlObject* const> properties, long count, Location wanted) {
+std::optional<std::string> FindInSmbios(std::span<const XmlObject* const> properties, long count,
+                                        Location wanted) {
   if (count <= 0 || count > std::ssize(properties)) return std::nullopt;
   const size_t groupLength = properties.size() / count;
 
@@ -58,8 +59,8 @@ std::optional<std::string> FindInSmbios(std::span<const XmlObject* const> proper
         dbgprintf("MAC address = %s\n", mac.c_str());
       }
     }
-    dbgprintf("expected bus=%ld, dev=%ld, func=%ld; found bus=%ld, dev=%ld, func=%ld\n", wanted.bus, wanted.device,
-              wanted.function, found.bus, found.device, found.function);
+    dbgprintf("expected bus=%ld, dev=%ld, func=%ld; found bus=%ld, dev=%ld, func=%ld\n", wanted.bus,
+              wanted.device, wanted.function, found.bus, found.device, found.function);
     if (found == wanted) return mac;
   }
   return std::nullopt;
@@ -102,6 +103,7 @@ std::string GetEmbeddedMacAddress(int bus, int device, int function) {
   if (!IsNamed(count, smbdef::NumberOfEmbeddedNICs)) return "";
 
   const Location wanted{bus, device, function};
-  const std::optional<std::string> mac = FindInSmbios(std::span(properties).subspan(1), NumberOf(count), wanted);
+  const std::optional<std::string> mac =
+      FindInSmbios(std::span(properties).subspan(1), NumberOf(count), wanted);
   return mac ? *mac : FindInSystemRom(wanted);
 }

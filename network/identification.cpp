@@ -25,21 +25,28 @@ constexpr uint16_t kUnreadable = 0xFFFF;
 const XmlObject* FindInSummary(const AdapterRecord& adapter) {
   for (const XmlObject& entry : xoPciSummary.Objects()) {
     if (entry.GetProperty(smbdef::bus) == adapter.Bus && entry.GetProperty(xmldef::device) == adapter.Dev &&
-        entry.GetProperty(smbdef::vendorID) == adapter.VenID && entry.GetProperty(smbdef::deviceID) == adapter.DevID &&
-        entry.GetProperty(smbdef::subVendorID) == adapter.SubVenID && entry.GetProperty(smbdef::subsystemID) == adapter.SubDevID) {
+        entry.GetProperty(smbdef::vendorID) == adapter.VenID &&
+        entry.GetProperty(smbdef::deviceID) == adapter.DevID &&
+        entry.GetProperty(smbdef::subVendorID) == adapter.SubVenID &&
+        entry.GetProperty(smbdef::subsystemID) == adapter.SubDevID) {
       return &entry;
     }
   }
   return nullptr;
 }
 
-uint8_t LowByteOf(const std::string& decimal) { return static_cast<uint8_t>(StringParseUtility::ParseLong(decimal, 10)); }
+uint8_t LowByteOf(const std::string& decimal) {
+  return static_cast<uint8_t>(StringParseUtility::ParseLong(decimal, 10));
+}
 
 const char* LinkSpeedText(unsigned int code) {
   switch (code) {
-    case PCI_EXP_LNKSTA_CLS_2_5GB: return "2.5Gbits";
-    case PCI_EXP_LNKSTA_CLS_5_0GB: return "5Gbits";
-    default: return " ";
+    case PCI_EXP_LNKSTA_CLS_2_5GB:
+      return "2.5Gbits";
+    case PCI_EXP_LNKSTA_CLS_5_0GB:
+      return "5Gbits";
+    default:
+      return " ";
   }
 }
 
@@ -62,8 +69,10 @@ void AddRootPortLink(const AdapterRecord& adapter, const XmlObject& summaryEntry
   const unsigned int width = (status & PCI_EXP_LNKSTA_NLW) >> PCI_EXP_LNKSTA_NLW_SHIFT;
   dbgprintf("LinkWidth = %x LinkSpeed = %x\n", width, speed);
 
-  deviceXml.AddProperty(netxml::NegotiatedLinkSpeed, Translate("Negotiated Link Speed"), LinkSpeedText(speed), 0);
-  deviceXml.AddProperty(netxml::NegotiatedLinkWidth, Translate("Negotiated Link Width"), strprintf("x%u", width), 0);
+  deviceXml.AddProperty(netxml::NegotiatedLinkSpeed, Translate("Negotiated Link Speed"), LinkSpeedText(speed),
+                        0);
+  deviceXml.AddProperty(netxml::NegotiatedLinkWidth, Translate("Negotiated Link Width"),
+                        strprintf("x%u", width), 0);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ namespace {
 int nUnplacedDevices = 0;
 
 // The device's own properties show these already.
-constexpr std::string_view kIdentityProperties[] = {smbdef::bus, xmldef::device, smbdef::function, smbdef::vendorID,
-                                                    smbdef::deviceID, smbdef::subVendorID, smbdef::subsystemID};
+constexpr std::string_view kIdentityProperties[] = {smbdef::bus,        xmldef::device,   smbdef::function,
+                                                    smbdef::vendorID,   smbdef::deviceID, smbdef::subVendorID,
+                                                    smbdef::subsystemID};
 
 // Without a new summary the earlier one stays.
 void RefreshPciSummary() {
@@ -47,13 +48,17 @@ BDFstruct SortKeyOf(const Device& device) {
     const int place = nUnplacedDevices++;
     return {place, place, place, ""};
   }
-  const auto number = [](const std::string& text) { return static_cast<int>(StringParseUtility::ParseLong(text)); };
-  return {number(adapter->GetBus()), number(adapter->GetDev()), number(adapter->GetFunc()), adapter->GetMacAddress()};
+  const auto number = [](const std::string& text) {
+    return static_cast<int>(StringParseUtility::ParseLong(text));
+  };
+  return {number(adapter->GetBus()), number(adapter->GetDev()), number(adapter->GetFunc()),
+          adapter->GetMacAddress()};
 }
 
 void AddTechnicalDetails(const NetworkDevice& adapter, XmlObject& deviceXml) {
   for (XmlObject& function : xoPciSummary.Objects()) {
-    if (function.GetProperty(smbdef::bus) != adapter.GetBus() || function.GetProperty(xmldef::device) != adapter.GetDev() ||
+    if (function.GetProperty(smbdef::bus) != adapter.GetBus() ||
+        function.GetProperty(xmldef::device) != adapter.GetDev() ||
         function.GetProperty(smbdef::function) != adapter.GetFunc()) {
       continue;
     }
@@ -67,7 +72,9 @@ void AddTechnicalDetails(const NetworkDevice& adapter, XmlObject& deviceXml) {
 
 }  // namespace
 
-TestComponent* CreateTestComponent(const std::string& configuration) { return new NetworkTestComponent(configuration); }
+TestComponent* CreateTestComponent(const std::string& configuration) {
+  return new NetworkTestComponent(configuration);
+}
 
 bool DeviceCompare::DeviceComp(const BDFstruct& a, const BDFstruct& b) {
   return std::tie(a.bus, a.dev, a.func, a.mac) < std::tie(b.bus, b.dev, b.func, b.mac);
@@ -109,7 +116,8 @@ std::string NetworkTestComponent::ID() {
   XmlObject answer = XmlObject::WithTag(xmldef::idResult);
   for (const auto& [key, device] : sorted) {
     XmlObject deviceXml(device->ID(false));
-    if (const auto* adapter = dynamic_cast<const NetworkDevice*>(device)) AddTechnicalDetails(*adapter, deviceXml);
+    if (const auto* adapter = dynamic_cast<const NetworkDevice*>(device))
+      AddTechnicalDetails(*adapter, deviceXml);
     answer.AddObject(std::move(deviceXml));
   }
   return answer.GetXmlString();
@@ -121,6 +129,7 @@ void NetworkTestComponent::SortDeviceList(SortedDevices& sorted) {
   int number = 0;
   for (const auto& [key, device] : sorted) {
     device->SetCaption(Translate("Network Controller") + ' ' + std::to_string(number++));
-    dbgprintf("Bus-Device-Function-%d %d %d Caption: %s \n", key.bus, key.dev, key.func, device->GetCaption().c_str());
+    dbgprintf("Bus-Device-Function-%d %d %d Caption: %s \n", key.bus, key.dev, key.func,
+              device->GetCaption().c_str());
   }
 }

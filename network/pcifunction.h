@@ -28,7 +28,8 @@ struct PciFunction {
   uint16_t ReadWord(uint8_t offset) const { return kovGetPciConfigWORD(bus, device, function, offset / 2); }
 
   PciIds ReadIds() const {
-    return {ReadWord(PCI_VENDOR_ID), ReadWord(PCI_DEVICE_ID), ReadWord(PCI_SUBSYSTEM_VENDOR_ID), ReadWord(PCI_SUBSYSTEM_ID)};
+    return {ReadWord(PCI_VENDOR_ID), ReadWord(PCI_DEVICE_ID), ReadWord(PCI_SUBSYSTEM_VENDOR_ID),
+            ReadWord(PCI_SUBSYSTEM_ID)};
   }
 
   unsigned int LocationCode() const { return bus << 16 | device << 8 | function; }

@@ -54,21 +54,30 @@ constexpr PropertyRow kCounters[] = {
     {netxml::rx_dropped, "Frames Lost", &AdapterRecord::rx_dropped, xafTechnical},
     {netxml::rx_multicast, "Multicast Frames Received", &AdapterRecord::rx_multicast, xafTechnical},
     {netxml::rx_compressed, "Frames Received Compressed", &AdapterRecord::rx_compressed, xafTechnical},
-    {netxml::rx_length_errors, "Frames Received with Length Errors", &AdapterRecord::rx_length_errors, xafTechnical},
-    {netxml::rx_over_errors, "Frames Not Received Due to Overrun", &AdapterRecord::rx_over_errors, xafTechnical},
-    {netxml::rx_crc_errors, "Frames Received With CRC or FCS Errors", &AdapterRecord::rx_crc_errors, xafTechnical},
-    {netxml::rx_frame_errors, "Frames Received with Alignment Error", &AdapterRecord::rx_frame_errors, xafTechnical},
-    {netxml::rx_missed_errors, "Frames Not Received (missed packet)", &AdapterRecord::rx_missed_errors, xafTechnical},
-    {netxml::rx_fifo_errors, "Frames Received with FIFO Errors", &AdapterRecord::rx_fifo_errors, xafTechnical},
+    {netxml::rx_length_errors, "Frames Received with Length Errors", &AdapterRecord::rx_length_errors,
+     xafTechnical},
+    {netxml::rx_over_errors, "Frames Not Received Due to Overrun", &AdapterRecord::rx_over_errors,
+     xafTechnical},
+    {netxml::rx_crc_errors, "Frames Received With CRC or FCS Errors", &AdapterRecord::rx_crc_errors,
+     xafTechnical},
+    {netxml::rx_frame_errors, "Frames Received with Alignment Error", &AdapterRecord::rx_frame_errors,
+     xafTechnical},
+    {netxml::rx_missed_errors, "Frames Not Received (missed packet)", &AdapterRecord::rx_missed_errors,
+     xafTechnical},
+    {netxml::rx_fifo_errors, "Frames Received with FIFO Errors", &AdapterRecord::rx_fifo_errors,
+     xafTechnical},
     {netxml::tx_packets, "Frames Transmitted Without Errors", &AdapterRecord::tx_packets, xafTechnical},
     {netxml::tx_bytes, "Total Bytes Transmitted", &AdapterRecord::tx_bytes, xafTechnical},
     {netxml::tx_errors, "Frames Transmitted with Errors", &AdapterRecord::tx_errors, xafTechnical},
     {netxml::tx_dropped, "Transmit Frames Dropped", &AdapterRecord::tx_dropped, xafTechnical},
     {netxml::tx_compressed, "Frames Transmitted Compressed", &AdapterRecord::tx_compressed, xafTechnical},
-    {netxml::tx_aborted_errors, "Frames with Aborted Delimeters", &AdapterRecord::tx_aborted_errors, xafTechnical},
-    {netxml::tx_carrier_errors, "Times Carrier Sense Signal Lost During Transmission", &AdapterRecord::tx_carrier_errors, xafTechnical},
+    {netxml::tx_aborted_errors, "Frames with Aborted Delimeters", &AdapterRecord::tx_aborted_errors,
+     xafTechnical},
+    {netxml::tx_carrier_errors, "Times Carrier Sense Signal Lost During Transmission",
+     &AdapterRecord::tx_carrier_errors, xafTechnical},
     {netxml::tx_fifo_errors, "Transmit FIFO Errors", &AdapterRecord::tx_fifo_errors, xafTechnical},
-    {netxml::tx_heartbeat_errors, "Frames Transmitted with Heartbeat Failure", &AdapterRecord::tx_heartbeat_errors, xafTechnical},
+    {netxml::tx_heartbeat_errors, "Frames Transmitted with Heartbeat Failure",
+     &AdapterRecord::tx_heartbeat_errors, xafTechnical},
     {netxml::tx_window_errors, "Transmit Window Errors", &AdapterRecord::tx_window_errors, xafTechnical},
     {netxml::collisions, "Collisions", &AdapterRecord::collisions, xafTechnical},
 };
@@ -101,8 +110,8 @@ constexpr PropertyRow kLease[] = {
     {netxml::DHCPRebind, "DHCP Rebind", &AdapterRecord::DHCPDHCPRebind, xafSysMgmt},
 };
 
-void IfNotEmptyAddProperty(const std::string& value, const char* caption, const char* name, XmlObject& deviceXml,
-                           int propertyClass) {
+void IfNotEmptyAddProperty(const std::string& value, const char* caption, const char* name,
+                           XmlObject& deviceXml, int propertyClass) {
   if (!value.empty()) deviceXml.AddProperty(name, Translate(caption), value, propertyClass);
 }
 
@@ -116,12 +125,15 @@ void NetworkDevice::AddProperties(XmlObject& deviceXml) const {
   };
 
   addKnown(kRevisions);
-  deviceXml.SetAttribute(xmldef::category, Translate("Communication") + "|" + Translate("Network Controller(s)"));
+  deviceXml.SetAttribute(xmldef::category,
+                         Translate("Communication") + "|" + Translate("Network Controller(s)"));
   if (kovIsOnline()) {
-    deviceXml.AddProperty(netxml::linkStatus, Translate("Link Status"), Translate(record_.Connected ? "Active" : "Inactive"), 0);
+    deviceXml.AddProperty(netxml::linkStatus, Translate("Link Status"),
+                          Translate(record_.Connected ? "Active" : "Inactive"), 0);
   }
   addKnown(kAddresses);
-  deviceXml.AddProperty(netxml::AdapterType, Translate("Adapter Type"), IsFibreNic() ? netxml::Fibre : netxml::Copper, 0);
+  deviceXml.AddProperty(netxml::AdapterType, Translate("Adapter Type"),
+                        IsFibreNic() ? netxml::Fibre : netxml::Copper, 0);
   addKnown(kConfiguration);
   addKnown(kCounters);
   addKnown(kHardware);
@@ -131,7 +143,8 @@ void NetworkDevice::AddProperties(XmlObject& deviceXml) const {
 bool NetworkDevice::IsFibreNic() const {
   using StringParseUtility::ConvertHexString;
   std::string phyType;
-  return kovFindPCIOverrideTagValue("PhyType", phyType, ConvertHexString(GetVenID()), ConvertHexString(GetDevID()),
-                                    ConvertHexString(GetSubVenID()), ConvertHexString(GetSubDevID())) &&
+  return kovFindPCIOverrideTagValue("PhyType", phyType, ConvertHexString(GetVenID()),
+                                    ConvertHexString(GetDevID()), ConvertHexString(GetSubVenID()),
+                                    ConvertHexString(GetSubDevID())) &&
          phyType == "Fiber";
 }

@@ -16,9 +16,18 @@ struct FlagName {
 };
 
 constexpr FlagName kFlagNames[] = {
-    {IFF_ALLMULTI, "AllMulti"}, {IFF_BROADCAST, "Broadcast"}, {IFF_DEBUG, "DEBUG"}, {IFF_LOOPBACK, "Loopback"},
-    {IFF_MULTICAST, "Multicast"}, {IFF_PROMISC, "Promisc."}, {IFF_NOTRAILERS, "No trailers"}, {IFF_NOARP, "NO arp"},
-    {IFF_POINTOPOINT, "Point to Point"}, {IFF_SLAVE, "slave"}, {IFF_MASTER, "master"}, {IFF_RUNNING, "Running"},
+    {IFF_ALLMULTI, "AllMulti"},
+    {IFF_BROADCAST, "Broadcast"},
+    {IFF_DEBUG, "DEBUG"},
+    {IFF_LOOPBACK, "Loopback"},
+    {IFF_MULTICAST, "Multicast"},
+    {IFF_PROMISC, "Promisc."},
+    {IFF_NOTRAILERS, "No trailers"},
+    {IFF_NOARP, "NO arp"},
+    {IFF_POINTOPOINT, "Point to Point"},
+    {IFF_SLAVE, "slave"},
+    {IFF_MASTER, "master"},
+    {IFF_RUNNING, "Running"},
     {IFF_UP, "UP"},
 };
 

@@ -33,15 +33,21 @@ class symlist {
  public:
   // Replaces the record of that name, or inserts one.
   void AddVariable(const symdata& record);
-  void AddVariable(const char* name, const char* data, const char* description) { AddVariable({name, data, description}); }
+  void AddVariable(const char* name, const char* data, const char* description) {
+    AddVariable({name, data, description});
+  }
   void AddVariable(const std::string& name, const std::string& data) { AddVariable({name, data, ""}); }
 
   // Inserts, behind any record of the same name.
   void InsertVariable(const symdata& record);
-  void InsertVariable(const char* name, const char* data, const char* description) { InsertVariable({name, data, description}); }
+  void InsertVariable(const char* name, const char* data, const char* description) {
+    InsertVariable({name, data, description});
+  }
 
   void ReplaceVariable(const symdata& record);
-  void ReplaceVariable(const char* name, const char* data, const char* description) { ReplaceVariable({name, data, description}); }
+  void ReplaceVariable(const char* name, const char* data, const char* description) {
+    ReplaceVariable({name, data, description});
+  }
   // Replaces the data and empties the description.
   void SetVariable(const char* name, const char* data) { ReplaceVariable(name, data, ""); }
 

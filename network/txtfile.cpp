@@ -10,7 +10,9 @@ bool txtFile::open(const char* path, const char* mode) {
   return file != nullptr;
 }
 
-char* txtFile::ReadString(char* buffer, int size) { return file ? std::fgets(buffer, size, file.get()) : nullptr; }
+char* txtFile::ReadString(char* buffer, int size) {
+  return file ? std::fgets(buffer, size, file.get()) : nullptr;
+}
 
 int txtFile::GetInteger(const char* text, const char* key, int defaultValue) {
   const char* found = std::strstr(text, key);

@@ -44,7 +44,8 @@ int TimedNetworkTest::ReadTimeout(const XmlObject& command) {
   return timeout;
 }
 
-void PublishParameter(XmlObject& testXml, const char* name, const std::string& caption, const std::string& description,
+void PublishParameter(XmlObject& testXml, const char* name, const std::string& caption,
+                      const std::string& description,
                       std::initializer_list<std::pair<const char*, std::string>> values) {
   XmlObject parameter = DescribedElement(xmldef::parameter, name, caption, description);
   for (const auto& [attribute, value] : values) parameter.AddAttribute(attribute, value);

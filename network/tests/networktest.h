@@ -63,7 +63,8 @@ class TimedNetworkTest : public NetworkTest {
 
 // Appends a `parameter` element. The caller translates caption and description; `values` are the
 // further attributes (type, bounds, default), in the order in which the catalog shows them.
-void PublishParameter(XmlObject& testXml, const char* name, const std::string& caption, const std::string& description,
+void PublishParameter(XmlObject& testXml, const char* name, const std::string& caption,
+                      const std::string& description,
                       std::initializer_list<std::pair<const char*, std::string>> values);
 
 // The number that the command's attribute starts with; the default unless it starts with a digit.

@@ -36,10 +36,12 @@ void NICSpeedTest::PublishParameters(XmlObject& testXml) const {
 }
 
 bool NICSpeedTest::DoRun(const XmlObject& command) {
-  const auto expected = static_cast<unsigned short>(ReadIntegerParameter(command, netxml::Speed, kDefaultSpeed));
+  const auto expected =
+      static_cast<unsigned short>(ReadIntegerParameter(command, netxml::Speed, kDefaultSpeed));
   const unsigned short actual = GetNetworkSpeed(GetNetworkDevice());
   if (actual != expected) {
-    throw ZelError("Connection speed did not match", strprintf("expected speed=%d, actual speed=%d", expected, actual));
+    throw ZelError("Connection speed did not match",
+                   strprintf("expected speed=%d, actual speed=%d", expected, actual));
   }
   return true;
 }

@@ -69,7 +69,8 @@ std::string kovGetSmbiosInfo() {
   while (rest.size() >= sizeof header) {
     std::memcpy(&header, rest.data(), sizeof header);
     const size_t end = rest.find(kEndOfStrings, header.length);
-    if (header.type == kTypeEndOfTable || header.length < sizeof header || end == std::string_view::npos) break;
+    if (header.type == kTypeEndOfTable || header.length < sizeof header || end == std::string_view::npos)
+      break;
 
     XmlObject structure = XmlObject::WithTag(xmldef::structure);
     structure.SetAttribute(xmldef::type, header.type);

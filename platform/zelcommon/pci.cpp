@@ -39,7 +39,9 @@ struct Location {
   bool IsValid() const { return device < kDevices && function < kFunctions; }
   unsigned Index() const { return (bus * kDevices + device) * kFunctions + function; }
   std::string SlotAddress() const { return strprintf("0000:%02x:%02x", bus, device); }
-  std::string Path() const { return strprintf("%s%s.%x", kDevicesDirectory.c_str(), SlotAddress().c_str(), function); }
+  std::string Path() const {
+    return strprintf("%s%s.%x", kDevicesDirectory.c_str(), SlotAddress().c_str(), function);
+  }
 };
 
 // Which functions exist. Callers probe all 65,536 locations, and asking the kernel about each takes
@@ -136,7 +138,8 @@ XmlObject DescribeFunction(Location location, const SlotsByAddress& slots) {
   addNumber(smbdef::function, "Function", location.function);
   for (const Id& id : kIds) {
     const std::string text = ReadWholeFile(location.Path() + id.file).value_or("FFFF");
-    element.AddProperty(id.name, id.caption, strprintf("%04X", StringParseUtility::ConvertHexString(text)), xafTechnical);
+    element.AddProperty(id.name, id.caption, strprintf("%04X", StringParseUtility::ConvertHexString(text)),
+                        xafTechnical);
   }
 
   // On a card with a switch of its own, it is the switch that sits in the slot.
@@ -160,7 +163,8 @@ XmlObject DescribeFunction(Location location, const SlotsByAddress& slots) {
 std::string kovGetPCISummary() {
   const SlotsByAddress slots = ReadSlots();
   XmlObject summary = XmlObject::WithTag("pciSummary");
-  for (const Location location : presentFunctions.List()) summary.AddObject(DescribeFunction(location, slots));
+  for (const Location location : presentFunctions.List())
+    summary.AddObject(DescribeFunction(location, slots));
   return summary.GetXmlString();
 }
 

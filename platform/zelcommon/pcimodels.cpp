@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids", "/usr/share/pci.ids"};
+constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
+                                      "/usr/share/pci.ids"};
 
 // The file is over a megabyte and does not change, so it is read once.
 std::string_view NameList() {
@@ -44,7 +45,8 @@ std::optional<Entry> FindEntry(std::string_view list, size_t tabs, const std::st
 }
 
 bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
-  return !entry.HasAttribute(attribute) || StringParseUtility::ConvertHexString(entry.GetAttributeValue(attribute)) == id;
+  return !entry.HasAttribute(attribute) ||
+         StringParseUtility::ConvertHexString(entry.GetAttributeValue(attribute)) == id;
 }
 
 }  // namespace
@@ -70,7 +72,8 @@ bool kovFindPCIOverrideTagValue(const std::string& tag, std::string& value, uint
   if (!path || !overrides.LoadFromFile(path)) return false;
 
   for (const XmlObject* entry : overrides.FindObjects(xmldef::device)) {
-    const bool matches = MatchesId(*entry, smbdef::vendorID, vendor) && MatchesId(*entry, smbdef::deviceID, device) &&
+    const bool matches = MatchesId(*entry, smbdef::vendorID, vendor) &&
+                         MatchesId(*entry, smbdef::deviceID, device) &&
                          MatchesId(*entry, smbdef::subVendorID, subVendor) &&
                          MatchesId(*entry, smbdef::subsystemID, subDevice);
     if (const XmlObject* found = matches ? entry->FindFirstMatch(tag) : nullptr) {

@@ -16,7 +16,8 @@ bool IsModeOn(const char* variable) {
 cpu_set_t ReadAffinity() {
   cpu_set_t processors;
   // The kernel narrows "all of them" down to those that exist.
-  if (sched_getaffinity(0, sizeof processors, &processors) != 0) std::memset(&processors, 0xFF, sizeof processors);
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+    std::memset(&processors, 0xFF, sizeof processors);
   return processors;
 }
 

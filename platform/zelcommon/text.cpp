@@ -18,7 +18,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int LowerCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-int CompareSizes(std::string_view a, std::string_view b) { return (a.size() > b.size()) - (a.size() < b.size()); }
+int CompareSizes(std::string_view a, std::string_view b) {
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
 
 // Takes the leading digits off the text and returns them without their leading zeros.
 std::string_view TakeNumber(std::string_view& text) {

@@ -35,8 +35,9 @@ class XmlObject : public Persistent {
   // Replaces the file whole or not at all; false when it could not be written.
   [[nodiscard]] bool SaveToFile(const std::string& path) const;
 
-  // One line of well-formed UTF-8: bytes that XML cannot carry become U+FFFD in texts and "_" in tags;
-  // an attribute whose name is no ASCII name of XML's is left out. An element with an empty tag is written as its children.
+  // One line of well-formed UTF-8: bytes that XML cannot carry become U+FFFD in texts and "_" in tags,
+  // and an attribute whose name is no ASCII name of XML's is left out. An element with an empty tag
+  // is written as its children.
   std::string GetXmlString() const;
 
   const std::string& GetTag() const { return tag_; }

@@ -21,7 +21,8 @@ class XmlReader {
     XML_SetUserData(parser_.get(), this);
     XML_SetElementHandler(parser_.get(), Handler<&XmlReader::OnStart>, Handler<&XmlReader::OnEnd>);
     XML_SetCharacterDataHandler(parser_.get(), Handler<&XmlReader::OnText>);
-    XML_SetEntityDeclHandler(parser_.get(), [](void* reader, auto...) { Handler<&XmlReader::OnEntity>(reader); });
+    XML_SetEntityDeclHandler(parser_.get(),
+                             [](void* reader, auto...) { Handler<&XmlReader::OnEntity>(reader); });
   }
 
   XmlObject Read(const std::string& text) {
@@ -80,7 +81,8 @@ class XmlReader {
                              XML_GetCurrentColumnNumber(parser_.get()) + 1));
   }
 
-  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser_{XML_ParserCreate(nullptr), XML_ParserFree};
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser_{XML_ParserCreate(nullptr),
+                                                                       XML_ParserFree};
   std::vector<OpenElement> open_;
   XmlObject root_;
   std::exception_ptr failure_;

@@ -29,14 +29,22 @@ size_t CharacterLength(std::string_view text) {
 
 const char* EscapeOf(char character) {
   switch (character) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case '\t': return "&#9;";
-    case '\n': return "&#10;";
-    case '\r': return "&#13;";
-    default: return nullptr;
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
+    default:
+      return nullptr;
   }
 }
 
@@ -56,7 +64,8 @@ bool MayStartName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 bool MayContinueName(char c) { return MayStartName(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 std::string WellFormedName(std::string name) {
-  std::replace_if(name.begin(), name.end(), [](char c) { return !MayContinueName(c); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !MayContinueName(c); }, '_');
   return MayStartName(name[0]) ? name : '_' + name;
 }
 

@@ -24,7 +24,8 @@ Attributes PropertiesOf(const XmlObject& device) {
   Attributes properties;
   for (const XmlObject* property : device.FindObjects("property")) {
     const std::string name = property->GetAttributeValue("name");
-    EXPECT_TRUE(properties.emplace(name, property->GetAttributeValue("value")).second) << name << " is repeated";
+    EXPECT_TRUE(properties.emplace(name, property->GetAttributeValue("value")).second)
+        << name << " is repeated";
   }
   return properties;
 }
@@ -50,17 +51,27 @@ void PatchConfigWord(const std::string& function, int offset, uint16_t value) {
 }
 
 TEST(Discovery, AdapterShowsItsIdentityAndAddresses) {
-  const sim::Machine machine({"15b3:1003,pci=2a:00.1,subsystem=abcd:00ef,mac=02:c9:ff:80:0a:0b,ip=10.1.2.3", "1234:5678,ip=none"});
+  const sim::Machine machine(
+      {"15b3:1003,pci=2a:00.1,subsystem=abcd:00ef,mac=02:c9:ff:80:0a:0b,ip=10.1.2.3", "1234:5678,ip=none"});
   support::Component component;
 
   const XmlObject& device = component.Device("eth0");
   EXPECT_EQ(device.GetAttributeValue("class"), "networkDevice");
   EXPECT_EQ(device.GetAttributeValue("category"), "Communication|Network Controller(s)");
   EXPECT_EQ(device.GetAttributeValue("description"), "Mellanox Technologies MT27500 Family [ConnectX-3]");
-  EXPECT_THAT(PropertiesOf(device),
-              Has({{"MAC_ADDR", "02-C9-FF-80-0A-0B"}, {"ipAddress", "10.1.2.3"}, {"Bus", "42"}, {"Dev", "0"}, {"Func", "1"},
-                   {"VenID", "15B3"}, {"DevID", "1003"}, {"SubVenID", "ABCD"}, {"SubDevID", "00EF"},
-                   {"Manufacturer", "Mellanox"}, {"FWRev", "5.2.3"}, {"AdapterType", "Copper"}, {"rx_crc_errors", "0"}}));
+  EXPECT_THAT(PropertiesOf(device), Has({{"MAC_ADDR", "02-C9-FF-80-0A-0B"},
+                                         {"ipAddress", "10.1.2.3"},
+                                         {"Bus", "42"},
+                                         {"Dev", "0"},
+                                         {"Func", "1"},
+                                         {"VenID", "15B3"},
+                                         {"DevID", "1003"},
+                                         {"SubVenID", "ABCD"},
+                                         {"SubDevID", "00EF"},
+                                         {"Manufacturer", "Mellanox"},
+                                         {"FWRev", "5.2.3"},
+                                         {"AdapterType", "Copper"},
+                                         {"rx_crc_errors", "0"}}));
 
   const XmlObject& unknown = component.Device("eth1");
   EXPECT_EQ(unknown.GetAttributeValue("description"), "eth1");
@@ -69,13 +80,14 @@ TEST(Discovery, AdapterShowsItsIdentityAndAddresses) {
 }
 
 TEST(Discovery, AdaptersAreAnsweredOnceInBusOrderHoweverOftenAsked) {
-  const sim::Machine machine({"15b3:1003,pci=0a:00.0,name=eth7", "15b3:1003,pci=09:00.1,name=lan5", "15b3:1003,pci=09:00.0,name=eth3,slot=4"});
+  const sim::Machine machine({"15b3:1003,pci=0a:00.0,name=eth7", "15b3:1003,pci=09:00.1,name=lan5",
+                              "15b3:1003,pci=09:00.0,name=eth3,slot=4"});
   support::Component component;
 
   for (int round = 0; round < 2; ++round) {
     EXPECT_THAT(Roster(component.Identify()),
-                ElementsAre("eth1 eth3 Network Controller 0, Slot 4", "lan0 lan5 Network Controller 1, Slot 4",
-                            "eth0 eth7 Network Controller 2"));
+                ElementsAre("eth1 eth3 Network Controller 0, Slot 4",
+                            "lan0 lan5 Network Controller 1, Slot 4", "eth0 eth7 Network Controller 2"));
   }
 }
 
@@ -89,21 +101,39 @@ TEST(Discovery, VirtualInterfacesAreNoAdapters) {
 TEST(Discovery, LeaseOverridesConfigurationAndTheFirstLeaseFolderWins) {
   const sim::Machine machine({"15b3:1003,name=eth4"});
   sim::WriteFile("/etc/sysconfig/network-scripts/ifcfg-eth4",
-                 "BROADCAST=1.0.0.255\nNETWORK=1.0.0.0\nNETMASK=255.0.0.0\nBOOTPROTO='dhcp'\nONBOOT=no\nIPADDR=1.0.0.9\n");
+                 "BROADCAST=1.0.0.255\nNETWORK=1.0.0.0\nNETMASK=255.0.0.0\nBOOTPROTO='dhcp'\nONBOOT="
+                 "no\nIPADDR=1.0.0.9\n");
   sim::WriteFile("/etc/sysconfig/network", "GATEWAY=1.0.0.1\nHOSTNAME=old\nHOSTNAME=n\xFF<de\n");
-  sim::WriteFile("/etc/resolv.conf", "search x\nnameserver\nnameserver a\nnameserver b\nnameserver c\nnameserver d\n");
-  EXPECT_THAT(Discover("eth4"),
-              Has({{"ipAddress", "10.77.0.2"}, {"broadcastIP", "1.0.0.255"}, {"network", "1.0.0.0"}, {"netmask", "255.0.0.0"},
-                   {"ipproto", "'dhcp'"}, {"onBoot", "Disabled"}, {"gateway", "1.0.0.1"}, {"hostname", "n\uFFFD<de"},
-                   {"dns1", "a"}, {"dns2", "b"}, {"dns3", "c"}}));
+  sim::WriteFile("/etc/resolv.conf",
+                 "search x\nnameserver\nnameserver a\nnameserver b\nnameserver c\nnameserver d\n");
+  EXPECT_THAT(Discover("eth4"), Has({{"ipAddress", "10.77.0.2"},
+                                     {"broadcastIP", "1.0.0.255"},
+                                     {"network", "1.0.0.0"},
+                                     {"netmask", "255.0.0.0"},
+                                     {"ipproto", "'dhcp'"},
+                                     {"onBoot", "Disabled"},
+                                     {"gateway", "1.0.0.1"},
+                                     {"hostname", "n\uFFFD<de"},
+                                     {"dns1", "a"},
+                                     {"dns2", "b"},
+                                     {"dns3", "c"}}));
 
-  sim::WriteFile("/var/lib/dhcpcd/dhcpcd-eth4.info",
-                 "IPADDR=2.0.0.9\nBROADCAST=2.0.0.255\nNETWORK=2.0.0.0\nNETMASK=255.255.0.0\nGATEWAY=2.0.0.1\n"
-                 "DHCPSID=2.0.0.2\nDHCPGIADDR=2.0.0.3\nDHCPCHADDR=aa:bb\nLEASETIME=30\nRENEWALTIME=10\nREBINDTIME=20\n");
-  EXPECT_THAT(Discover("eth4"),
-              Has({{"ipAddress", "2.0.0.9"}, {"broadcastIP", "2.0.0.255"}, {"network", "2.0.0.0"}, {"netmask", "255.255.0.0"},
-                   {"gateway", "2.0.0.1"}, {"DHCPSID", "2.0.0.2"}, {"DHCPGIADDR", "2.0.0.3"}, {"DHCPMAC", "aa:bb"},
-                   {"DHCPLease", "30"}, {"DHCPRenew", "10"}, {"DHCPRebind", "20"}, {"onBoot", "Disabled"}}));
+  sim::WriteFile(
+      "/var/lib/dhcpcd/dhcpcd-eth4.info",
+      "IPADDR=2.0.0.9\nBROADCAST=2.0.0.255\nNETWORK=2.0.0.0\nNETMASK=255.255.0.0\nGATEWAY=2.0.0.1\n"
+      "DHCPSID=2.0.0.2\nDHCPGIADDR=2.0.0.3\nDHCPCHADDR=aa:bb\nLEASETIME=30\nRENEWALTIME=10\nREBINDTIME=20\n");
+  EXPECT_THAT(Discover("eth4"), Has({{"ipAddress", "2.0.0.9"},
+                                     {"broadcastIP", "2.0.0.255"},
+                                     {"network", "2.0.0.0"},
+                                     {"netmask", "255.255.0.0"},
+                                     {"gateway", "2.0.0.1"},
+                                     {"DHCPSID", "2.0.0.2"},
+                                     {"DHCPGIADDR", "2.0.0.3"},
+                                     {"DHCPMAC", "aa:bb"},
+                                     {"DHCPLease", "30"},
+                                     {"DHCPRenew", "10"},
+                                     {"DHCPRebind", "20"},
+                                     {"onBoot", "Disabled"}}));
 
   sim::WriteFile("/etc/dhcpc/dhcpcd-eth4.info", "GATEWAY=3.0.0.1\n");
   const Attributes properties = Discover("eth4");
@@ -138,10 +168,14 @@ TEST(Discovery, SlotAndBridgeAreShownAsTechnicalDetails) {
   support::Component component;
 
   Attributes details;
-  for (const XmlObject* detail : component.Device("eth1").FindMatchingObjects("property", "@techDetail='1'")) {
+  for (const XmlObject* detail :
+       component.Device("eth1").FindMatchingObjects("property", "@techDetail='1'")) {
     details[detail->GetAttributeValue("name")] = detail->GetAttributeValue("value");
   }
-  EXPECT_EQ(details, (Attributes{{"slotNumber", "3"}, {"primaryBusNumber", "0"}, {"primaryDevNumber", "1"}, {"primaryFunNumber", "1"}}));
+  EXPECT_EQ(details, (Attributes{{"slotNumber", "3"},
+                                 {"primaryBusNumber", "0"},
+                                 {"primaryDevNumber", "1"},
+                                 {"primaryFunNumber", "1"}}));
   EXPECT_EQ(component.Device("eth1").GetProperty("Slot"), "3");
   EXPECT_EQ(component.Device("eth0").GetProperty("Slot"), "");
 }
@@ -173,19 +207,25 @@ TEST(Discovery, RootPortLinkIsShownForSlotZeroBehindIntelInTheFactory) {
 }
 
 TEST(Discovery, DriverlessAdaptersAreFoundOnTovaniPlatformsWithTheirEmbeddedAddresses) {
-  const sim::Machine machine({"15b3:1003", "8086:1234,driver=0,pci=ff:1f.7", "1077:8000,driver=0", "1234:5678,driver=0,pci=05:00.0"});
-  sim::WriteFile("/sys/firmware/dmi/tables/DMI", "\xD1\x0C\x01\x00"s + "\xFF\xFF\x00\x1B\x21\x0A\x0B\x0C"s + "\0\0"s);
+  const sim::Machine machine({"15b3:1003", "8086:1234,driver=0,pci=ff:1f.7", "1077:8000,driver=0",
+                              "1234:5678,driver=0,pci=05:00.0"});
+  sim::WriteFile("/sys/firmware/dmi/tables/DMI",
+                 "\xD1\x0C\x01\x00"s + "\xFF\xFF\x00\x1B\x21\x0A\x0B\x0C"s + "\0\0"s);
   EXPECT_THAT(Roster(support::Component().Identify()), ElementsAre("eth0 eth0 Network Controller 0"));
 
   setenv("ZEL_TOVANI", "1", 1);
   support::Component component;
   EXPECT_THAT(Roster(component.Identify()),
-              ElementsAre("eth0 eth0 Network Controller 0", "eth1  Network Controller 1", "eth2  Network Controller 2"));
+              ElementsAre("eth0 eth0 Network Controller 0", "eth1  Network Controller 1",
+                          "eth2  Network Controller 2"));
   unsetenv("ZEL_TOVANI");
 
   EXPECT_THAT(PropertiesOf(component.Device("eth1")), Not(Contains(Key("MAC_ADDR"))));
-  EXPECT_THAT(PropertiesOf(component.Device("eth2")),
-              Has({{"MAC_ADDR", "00-1B-21-0A-0B-0C"}, {"Bus", "255"}, {"Dev", "31"}, {"Func", "7"}, {"VenID", "8086"}}));
+  EXPECT_THAT(PropertiesOf(component.Device("eth2")), Has({{"MAC_ADDR", "00-1B-21-0A-0B-0C"},
+                                                           {"Bus", "255"},
+                                                           {"Dev", "31"},
+                                                           {"Func", "7"},
+                                                           {"VenID", "8086"}}));
   EXPECT_EQ(component.Run("eth2", "linkTest").message, "Did not detect an active link");
 }
 
@@ -202,7 +242,8 @@ TEST(Attachment, OutsideTheFactoryOnlyTheCatalogShowsTests) {
 }
 
 TEST(Attachment, OnlyTheOemsOwnModelGoesWithoutTests) {
-  const sim::Machine machine({"15b3:673c,subsystem=" OEM_SUBSYSTEM, "15b3:673c", "15b3:1003,subsystem=" OEM_SUBSYSTEM});
+  const sim::Machine machine(
+      {"15b3:673c,subsystem=" OEM_SUBSYSTEM, "15b3:673c", "15b3:1003,subsystem=" OEM_SUBSYSTEM});
   support::Component component;
 
   EXPECT_THAT(component.TestNames("eth0"), IsEmpty());

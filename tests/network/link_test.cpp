@@ -14,7 +14,8 @@ using support::RunProgram;
 
 TEST(LinkTest, HostsExitStatusFollowsTheLink) {
   const auto run = [](const std::string& adapter) {
-    return RunProgram({support::SimPath(), "--adapter", adapter, "--", support::HostPath(), "run", "eth0", "linkTest"});
+    return RunProgram(
+        {support::SimPath(), "--adapter", adapter, "--", support::HostPath(), "run", "eth0", "linkTest"});
   };
 
   const support::ProgramResult healthy = run("15b3:1003");
@@ -80,9 +81,10 @@ TEST(SpeedTest, CatalogEntryCarriesFlagsAndParameter) {
   EXPECT_EQ(test->GetAttributeValue("fieldtest"), "0");
   ASSERT_EQ(test->Objects().size(), 2u);
   EXPECT_EQ(test->Objects()[0].GetAttributeValue("name"), "retries");
-  EXPECT_EQ(test->Objects()[1].GetXmlString(),
-            R"(<parameter name="Speed" caption="Speed" description="Specify expected speed of the network device" )"
-            R"(min="0" max="10000" type="int" defaultValue="10"/>)");
+  EXPECT_EQ(
+      test->Objects()[1].GetXmlString(),
+      R"(<parameter name="Speed" caption="Speed" description="Specify expected speed of the network device" )"
+      R"(min="0" max="10000" type="int" defaultValue="10"/>)");
 }
 
 TEST(NetworkTests, RunningTestBlocksItsOwnAdapterOnly) {

@@ -31,7 +31,8 @@ std::string DumpOf(const Dumpable& object) {
 }
 
 TEST_F(Readers, ConfigurationLineGivesItsFirstTwoWords) {
-  sim::WriteFile("./conf", "#a=1\n;a=1\n  # note\n\nEMPTY=\nTWICE==1\nQUOTED=\"a b\"\nDOS = 1\r\nTWICE\t2\nLAST=x");
+  sim::WriteFile("./conf",
+                 "#a=1\n;a=1\n  # note\n\nEMPTY=\nTWICE==1\nQUOTED=\"a b\"\nDOS = 1\r\nTWICE\t2\nLAST=x");
   VariableFile file;
 
   EXPECT_FALSE(file.Load("absent"));
@@ -67,8 +68,10 @@ TEST(TxtFile, IntegerAfterAKeyIsReadInCNotation) {
 }
 
 std::vector<uint64_t> ColumnsOf(const NetworkInterface& n) {
-  return {n.rx_bytes, n.rx_packets, n.rx_errors, n.rx_dropped, n.rx_fifo_errors, n.rx_frame_errors, n.rx_compressed, n.rx_multicast,
-          n.tx_bytes, n.tx_packets, n.tx_errors, n.tx_dropped, n.tx_fifo_errors, n.collisions, n.tx_carrier_errors, n.tx_compressed};
+  return {n.rx_bytes,       n.rx_packets,      n.rx_errors,         n.rx_dropped,
+          n.rx_fifo_errors, n.rx_frame_errors, n.rx_compressed,     n.rx_multicast,
+          n.tx_bytes,       n.tx_packets,      n.tx_errors,         n.tx_dropped,
+          n.tx_fifo_errors, n.collisions,      n.tx_carrier_errors, n.tx_compressed};
 }
 
 TEST_F(Readers, StatisticsColumnsFollowTheHeadings) {
@@ -78,7 +81,8 @@ TEST_F(Readers, StatisticsColumnsFollowTheHeadings) {
       {"packets", {0, 1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 11, 0}},
   };
   for (const auto& [headings, columns] : layouts) {
-    sim::WriteFile("./dev", "bytes compressed\n" + headings + "\n  eth0:1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+    sim::WriteFile("./dev",
+                   "bytes compressed\n" + headings + "\n  eth0:1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
     DevProcFile file;
     ASSERT_TRUE(file.Load("dev"));
     ASSERT_NE(file.GetInterface("eth0"), nullptr);
@@ -125,7 +129,9 @@ void WriteRomVariable(char announcedLength, const std::string& entries) {
 }
 
 // Device and function, bus, and an address that ends with the given byte.
-std::string Entry(char deviceAndFunction, char bus, char last) { return ""s + deviceAndFunction + bus + "\x00\x1B\x21\xAA\xBB"s + last; }
+std::string Entry(char deviceAndFunction, char bus, char last) {
+  return ""s + deviceAndFunction + bus + "\x00\x1B\x21\xAA\xBB"s + last;
+}
 
 TEST_F(Readers, EmbeddedAddressComesFromSmbiosAndElseFromTheRom) {
   WriteRomVariable(16, Entry(0x01, 3, 0x0A) + Entry(0x11, 4, 0x0B));

@@ -57,12 +57,14 @@ TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
 
   XmlObject element;
   ASSERT_TRUE(element.LoadFromFile("good.xml"));
-  for (const char* path : {"cut.xml", "empty.xml", "absent.xml", "."}) EXPECT_FALSE(element.LoadFromFile(path)) << path;
+  for (const char* path : {"cut.xml", "empty.xml", "absent.xml", "."})
+    EXPECT_FALSE(element.LoadFromFile(path)) << path;
   EXPECT_EQ(element.GetXmlString(), "<list><mac>1</mac></list>");
 }
 
 void CompileCatalog(const std::string& name, const std::string& entries) {
-  sim::WriteFile("./source.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n" + entries);
+  sim::WriteFile("./source.po",
+                 "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n" + entries);
   fs::create_directories("de/LC_MESSAGES");
   ASSERT_EQ(std::system(("msgfmt source.po -o de/LC_MESSAGES/" + name + ".mo").c_str()), 0);
 }

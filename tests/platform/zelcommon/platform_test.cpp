@@ -27,7 +27,8 @@ std::string SummaryOfBus(const std::string& bus) {
 
 void AddFunction(const std::filesystem::path& belowDevices) {
   sim::WriteFile("/sys/devices" / belowDevices / "vendor", "0x14e4\n");
-  std::filesystem::create_symlink("../../../devices" / belowDevices, "/sys/bus/pci/devices" / belowDevices.filename());
+  std::filesystem::create_symlink("../../../devices" / belowDevices,
+                                  "/sys/bus/pci/devices" / belowDevices.filename());
 }
 
 TEST(Pci, SummaryGivesTheSlotOfACardWithASwitchAndTheNearestBridge) {
@@ -99,13 +100,16 @@ TEST(Firmware, TableThatIsCutAnywhereGivesOnlyItsWholeStructures) {
   }
 
   const XmlObject record = XmlObject(kovGetSmbiosInfo()).Objects().at(1);
-  EXPECT_EQ(record.GetProperty("macBus") + ':' + record.GetProperty("macDev") + '.' + record.GetProperty("macFcn"), "3:1.1");
+  EXPECT_EQ(
+      record.GetProperty("macBus") + ':' + record.GetProperty("macDev") + '.' + record.GetProperty("macFcn"),
+      "3:1.1");
   EXPECT_EQ(record.GetProperty("macMacAdr"), "00-1B-21-00-00-FE");
 }
 
 TEST(Firmware, VariableIsFoundByItsWholeNameAndCutToTheBuffer) {
   const sim::Machine machine{sim::MachineOptions{}};
-  sim::WriteFile("/sys/firmware/efi/efivars/Boot-Next-8be4df61-93ca-11d2-aa0d-00e098032b8c", "\7\0\0\0abcdef"s);
+  sim::WriteFile("/sys/firmware/efi/efivars/Boot-Next-8be4df61-93ca-11d2-aa0d-00e098032b8c",
+                 "\7\0\0\0abcdef"s);
 
   std::string buffer = "....";
   int size = 3;

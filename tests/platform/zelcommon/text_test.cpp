@@ -12,8 +12,17 @@ namespace {
 
 TEST(Text, NumbersInNamesSortByValueAndOnlyIdenticalNamesAreEqual) {
   const std::vector<std::string> ascending = {
-      "", "eth", "eth0", "eth01", "eth1", "eth1a", "eth2", "eth10", "eth99999999999999999999998",
-      "eth99999999999999999999999", "etha",
+      "",
+      "eth",
+      "eth0",
+      "eth01",
+      "eth1",
+      "eth1a",
+      "eth2",
+      "eth10",
+      "eth99999999999999999999998",
+      "eth99999999999999999999999",
+      "etha",
   };
   for (size_t a = 0; a < ascending.size(); ++a) {
     for (size_t b = 0; b < ascending.size(); ++b) {

@@ -34,8 +34,7 @@ TEST(Xml, MarkupAndWhiteSpaceSurviveOnOneLine) {
 
 TEST(Xml, OutputIsWellFormedWhateverBytesWentIn) {
   const std::string notCharacters[] = {
-      std::string(1, '\0'), "\x1B",         "\xFF",         "\x80",
-      "\xC3",               "\xC0\xAF",     "\xED\xA0\x80", "\xEF\xBF\xBF",
+      std::string(1, '\0'), "\x1B",     "\xFF", "\x80", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xEF\xBF\xBF",
       "\xF4\x90\x80\x80",   "\xE2\x82",
   };
   for (const std::string& bytes : notCharacters) {
@@ -79,7 +78,8 @@ TEST(Xml, MalformedAndHostileTextIsRefused) {
 }
 
 TEST(Xml, SearchesGoInDocumentOrder) {
-  const XmlObject root("<s id='0'><s id='1' t='20'><s id='2' t='209'/></s><o t='209'/><s id='3' t='209'/></s>");
+  const XmlObject root(
+      "<s id='0'><s id='1' t='20'><s id='2' t='209'/></s><o t='209'/><s id='3' t='209'/></s>");
 
   EXPECT_THAT(IdsOf(root.FindObjects("s")), ElementsAre("1", "3"));
   EXPECT_THAT(IdsOf(root.FindMatchingObjects("s")), ElementsAre("1", "2", "3"));
