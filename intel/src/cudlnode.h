@@ -7,6 +7,7 @@
 #include "intel/src/cudlpacket.h"
 #include "intel/src/cudlregisters.h"
 #include "intel/src/nalpci.h"
+#include "intel/src/nalstatus.h"
 #include "intel/src/nalutil.h"
 
 // The counters of the transfer tests.
@@ -26,12 +27,14 @@ struct CUDL_CORRUPTED_PACKET_DATA {
   u32 CompareSize;
 };
 
-// Called now and then during a transfer, if neither the interval nor the function is 0.
+// Called now and then during a transfer.
 struct CUDL_TX_RX_CALLBACK {
   u32 IntervalMs;
   void (*Function)(void* context);
   u64 LastTimeStamp;
   void* Context;
+
+  bool IsRegistered() const { return IntervalMs != 0 && Function != nullptr; }
 };
 
 struct CUDL_MSIX_VECTOR {
@@ -115,6 +118,13 @@ NAL_STATUS CudlUnregisterTxRxCallback(_ADAPTER_LIST* node);
 NAL_ADAPTER_HANDLE CudlGetAdapterHandle(_ADAPTER_LIST* node);
 CUDL_VUDUZ_STATS* CudlGetVuduzStatsStruct(_ADAPTER_LIST* node);
 NAL_DEVICE_LOCATION* CudlGetDeviceLocationStruct(_ADAPTER_LIST* node);
+
+// Calls one of the node's slots; NotImplemented when it is empty.
+template <typename Slot, typename... Arguments>
+NAL_STATUS _CudlCallSlot(Slot CUDL_FUNC_POINTERS::*slot, _ADAPTER_LIST* node, Arguments... arguments) {
+  const Slot operation = node->FunctionPointers.*slot;
+  return operation != nullptr ? operation(node, arguments...) : NotImplemented();
+}
 
 // For a family's CudlFuncAllocateHwStats: `bytes` zeroed bytes, or none. 1 for a null node, else 0.
 NAL_STATUS _CudlAllocateHardwareStats(_ADAPTER_LIST* node, u32 bytes);

@@ -34,6 +34,7 @@ struct CUDL_PACKET_INFO {
 
 // Builds one frame into `buffer`, which holds CUDL_MAX_FRAME_SIZE bytes, and returns its length. A null
 // destination is broadcast. A size in `params` that is below the header's is raised to it there.
+// 0 for the header types of protocol frames, 3 to 31, which cannot be built.
 u16 _CudlBuildPacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength,
                      const u8* data, u8* buffer);
 // Fills a payload with one of the CUDL_PAYLOAD patterns and returns `length`.

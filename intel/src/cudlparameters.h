@@ -81,6 +81,8 @@ struct CUDL_TXRX_PARAMETERS {
   bool VerifyPacketDataCrc;
   bool VerifyReceiveData;
   bool CheckSourceAddress;
+
+  bool HasRandomData() const { return GenerateRandomPacketData || GenerateRandomPayloadData; }
 };
 
 // The block of the preconfigured loopbacks: `count` random frames of `minSize` to `maxSize` bytes,

@@ -53,7 +53,7 @@ bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 recei
 // For the internal loopbacks. Runs until the node's counters reach the counts in `params`, a frame
 // fails, or it is cancelled. Even with ContinueOnMissingPacket it ends at the eleventh missing frame.
 // NoLink, a transmit status, PacketNotReceived or PacketFailedValidation; NotImplemented for transmit
-// offloads and segmented frames.
+// offloads, IPsec, 5-tuple filters, and segmented and protocol frames.
 NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
                                                       const u8* destination, u16 dataLength, const u8* data,
                                                       u32* cancel);

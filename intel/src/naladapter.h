@@ -90,6 +90,9 @@ NAL_STATUS NalReleaseAdapter(NAL_ADAPTER_HANDLE adapter);
 // True while `adapter` is open. Cheap enough for every register access.
 bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter);
 
+// Makes every handle invalid without touching an adapter; for the start of the layer.
+void _NalForgetAdapters();
+
 // DMA memory for an adapter, as _NalAllocateMemoryNonPaged; 0 for a null adapter.
 u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress);
 void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address);

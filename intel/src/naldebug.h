@@ -2,6 +2,8 @@
 // somebody pushes one.
 #pragma once
 
+#include <cstdio>
+
 #include "intel/src/naltypes.h"
 
 // The categories of traces.
@@ -39,6 +41,9 @@ NAL_STATUS NalDebugPrintCheckAndPushMask(u32 required, u32 mask, u32* index, boo
 
 // Pops if entry `index` is still on the stack and has every bit of `required`; otherwise 0.
 u32 NalDebugPrintCheckAndPopMask(u32 required, u32 index);
+
+// The debug log file, or null. Whoever debugs may open one here; NalExitOs closes it.
+extern std::FILE* Global_DebugFilePointer;
 
 // Closes the debug log file if one is open. Always 0.
 NAL_STATUS NalDebugPrintCloseFile();

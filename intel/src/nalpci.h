@@ -3,6 +3,8 @@
 // An index or offset out of range and a null pointer give 1; any other failure is the driver's.
 #pragma once
 
+#include <array>
+
 #include "intel/src/nalioctl.h"
 #include "intel/src/naltypes.h"
 
@@ -128,5 +130,13 @@ NAL_STATUS NalGetPciDeviceFromNalDevice(const NAL_DEVICE* device, PCI_DEVICE* he
 bool NalReadPciHeader(const NAL_DEVICE_LOCATION* location, PCI_DEVICE* header);
 // The address of the `index`-th resource of `type`, or 0.
 u64 NalGetMemoryResource(const NAL_DEVICE* device, u32 index, u32 type);
+
+// Makes the function at `Location` report Intel's vendor ID and `DeviceId`; an ID of 0 is a free entry.
+struct NAL_SUBSTITUTED_DEVICE {
+  u16 DeviceId;
+  NAL_DEVICE_LOCATION Location;
+};
+// Emptied by NalInitializeOs.
+extern std::array<NAL_SUBSTITUTED_DEVICE, 128> Global_SubstDeviceTable;
 // The Intel device ID that a function is made to report in place of its own, or NotAValidPciSlot.
 NAL_STATUS NalGetSubstitutedDeviceId(const NAL_DEVICE_LOCATION* location, u16* deviceId);

@@ -65,6 +65,18 @@ class [[nodiscard]] ScopeGuard {
   bool armed_ = true;
 };
 
+// Holds a lock until the scope ends.
+class [[nodiscard]] NalLockGuard {
+ public:
+  explicit NalLockGuard(NAL_SPIN_LOCK* lock) : lock_(lock) { NalAcquireSpinLock(lock_); }
+  NalLockGuard(const NalLockGuard&) = delete;
+  NalLockGuard& operator=(const NalLockGuard&) = delete;
+  ~NalLockGuard() { NalReleaseSpinLock(lock_); }
+
+ private:
+  NAL_SPIN_LOCK* lock_;
+};
+
 // One zeroed object, or `count` of them; null when there is no memory.
 template <typename T>
 std::unique_ptr<T> NalNew() {

@@ -1,0 +1,36 @@
+// Asking the modules in turn.
+#include "intel/src/nalmodule.h"
+
+#include "intel/src/nalstatus.h"
+
+bool NalModuleIsSupportedDevice(const NAL_DEVICE_LOCATION* location, u32 module) {
+  if (module >= NAL_MODULE_COUNT) return false;
+  const auto isSupported = Global_NalModules[module].IsSupportedDevice;
+  return isSupported != nullptr && isSupported(location);
+}
+
+u32 NalModuleGetValidityCode(u32 module) {
+  if (module >= NAL_MODULE_COUNT) return 0;
+  const auto getCode = Global_NalModules[module].GetValidityCode;
+  return getCode != nullptr ? getCode() : 0;
+}
+
+NAL_STATUS NalModuleInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags, u32 module, NAL_DEVICE_LOCATION location) {
+  if (module >= NAL_MODULE_COUNT) return DeviceNotSupported();
+  if (NalModuleGetValidityCode(module) != NAL_MODULE_VALIDITY_CODES[module]) return ModuleNotValid();
+  return Global_NalModules[module].InitializeAdapter(device, handle, initFlags, location);
+}
+
+bool NalDoesAnyModuleSupportDevice(const NAL_DEVICE_LOCATION* location, u32* module) {
+  for (u32 number = 0; number < NAL_MODULE_COUNT; ++number) {
+    if (NalModuleIsSupportedDevice(location, number)) {
+      if (module != nullptr) *module = number;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NalIsSupportedDeviceLocation(const NAL_DEVICE_LOCATION* location) {
+  return location != nullptr && NalDoesAnyModuleSupportDevice(location, nullptr);
+}
