@@ -12,7 +12,8 @@ using Slots = CUDL_FUNC_POINTERS;
 // One run of an entry: the node is busy, and the family gets a cleared cancel word that is never null.
 class TestRun {
  public:
-  explicit TestRun(_ADAPTER_LIST* node, u32* cancel = nullptr) : node_(node), cancel_(cancel != nullptr ? cancel : &ownCancel_) {
+  explicit TestRun(_ADAPTER_LIST* node, u32* cancel = nullptr)
+      : node_(node), cancel_(cancel != nullptr ? cancel : &ownCancel_) {
     __atomic_store_n(cancel_, 0, __ATOMIC_RELAXED);
     node_->CurrentTestStatus = CUDL_TEST_STATUS::kRunning;
   }
@@ -34,7 +35,8 @@ NAL_STATUS ResetAndCall(Slot slot, _ADAPTER_LIST* node, Arguments... arguments) 
   return _CudlCallSlot(slot, node, arguments...);
 }
 
-NAL_STATUS RunLoopback(CUDL_LOOPBACK_TEST Slots::*slot, _ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS* params) {
+NAL_STATUS RunLoopback(CUDL_LOOPBACK_TEST Slots::*slot, _ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings,
+                       u16 dataLength, const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS* params) {
   if (node == nullptr) return NAL_INVALID_PARAMETER;
   const TestRun run(node, cancel);
   // A failure of these shows in the run itself, so their statuses are ignored.
@@ -44,7 +46,8 @@ NAL_STATUS RunLoopback(CUDL_LOOPBACK_TEST Slots::*slot, _ADAPTER_LIST* node, NAL
   if (params->ClearStatsCounts) CudlClearAdapterStatistics(node);
 
   const NAL_STATUS status = _CudlCallSlot(slot, node, params, settings, dataLength, data, run.Cancel());
-  return params->VerifyReceiveData && node->VuduzStats.VerificationErrors != 0 ? PacketFailedValidation() : status;
+  return params->VerifyReceiveData && node->VuduzStats.VerificationErrors != 0 ? PacketFailedValidation()
+                                                                               : status;
 }
 
 bool Holds(std::span<const u32> ids, u32 id) { return std::ranges::find(ids, id) != ids.end(); }
@@ -55,7 +58,8 @@ NAL_STATUS CudlTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u
   if (node == nullptr) return NAL_INVALID_PARAMETER;
   const TestRun run(node, cancel);
   u32 unwanted = 0;
-  return ResetAndCall(&Slots::CudlFuncTestAdapterRegisters, node, failingRegister != nullptr ? failingRegister : &unwanted, run.Cancel());
+  return ResetAndCall(&Slots::CudlFuncTestAdapterRegisters, node,
+                      failingRegister != nullptr ? failingRegister : &unwanted, run.Cancel());
 }
 
 NAL_STATUS CudlTestFifo(_ADAPTER_LIST* node, u32* cancel) {
@@ -94,15 +98,18 @@ NAL_STATUS CudlPreconfiguredPhyLoopbackTest(_ADAPTER_LIST* node, u32* cancel) {
   return _CudlRunPreconfiguredLoopback(node, true, cancel, params);
 }
 
-NAL_STATUS CudlTestPhyLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
+NAL_STATUS CudlTestPhyLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength,
+                               const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
   return RunLoopback(&Slots::CudlFuncTestPhyLoopback, node, settings, dataLength, data, cancel, &params);
 }
 
-NAL_STATUS CudlTestMacLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
+NAL_STATUS CudlTestMacLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength,
+                               const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
   return RunLoopback(&Slots::CudlFuncTestMacLoopback, node, settings, dataLength, data, cancel, &params);
 }
 
-NAL_STATUS CudlTestTcvrLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
+NAL_STATUS CudlTestTcvrLoopback(_ADAPTER_LIST* node, NAL_LINK_SETTINGS* settings, u16 dataLength,
+                                const u8* data, u32* cancel, CUDL_TXRX_PARAMETERS params) {
   return RunLoopback(&Slots::CudlFuncTestTcvrLoopback, node, settings, dataLength, data, cancel, &params);
 }
 
@@ -125,7 +132,8 @@ NAL_STATUS CudlGetSupportedTests(_ADAPTER_LIST* node, u32* count, u32* ids) {
   if (status != NAL_SUCCESS || *count >= room) return status;
 
   const std::span<const u32> listed(ids, *count);
-  if (Holds(listed, CUDL_TEST_MAC_LOOPBACK) || Holds(listed, CUDL_TEST_PHY_LOOPBACK)) ids[(*count)++] = CUDL_TEST_LOOPBACK;
+  if (Holds(listed, CUDL_TEST_MAC_LOOPBACK) || Holds(listed, CUDL_TEST_PHY_LOOPBACK))
+    ids[(*count)++] = CUDL_TEST_LOOPBACK;
   return NAL_SUCCESS;
 }
 

@@ -43,14 +43,17 @@ NAL_STATUS _CudlGenericTestEeprom(_ADAPTER_LIST* node, u16 checksumIndex) {
   NalStopAdapter(adapter);
   u16 stored = 0;
   u16 computed = 0;
-  if (NalReadEeprom16(adapter, checksumIndex, &stored) != NAL_SUCCESS || NalCalculateEepromChecksum(adapter, &computed) != NAL_SUCCESS || stored != computed) {
+  if (NalReadEeprom16(adapter, checksumIndex, &stored) != NAL_SUCCESS ||
+      NalCalculateEepromChecksum(adapter, &computed) != NAL_SUCCESS || stored != computed) {
     return EepromTestFailed();
   }
   const NAL_STATUS sizeWord = NalVerifyEepromSizeWord(adapter);
   return sizeWord == NAL_SUCCESS || sizeWord == NotImplemented() ? NAL_SUCCESS : EepromUnconfigured();
 }
 
-NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel, u32 mode) {
+NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                    NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel,
+                                    u32 mode) {
   // Only the engine's status counts: what fails before it fails there too.
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   NalClearAdapterStatistics(adapter);
@@ -67,10 +70,12 @@ NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* p
     NalResetLink(adapter, settings, nullptr);
     NalStopAdapter(adapter);
   });
-  return _CudlCallSlot(&CUDL_FUNC_POINTERS::CudlFuncLoopback, node, params, settings, dataLength, data, cancel);
+  return _CudlCallSlot(&CUDL_FUNC_POINTERS::CudlFuncLoopback, node, params, settings, dataLength, data,
+                       cancel);
 }
 
-NAL_STATUS _CudlRunPreconfiguredLoopback(_ADAPTER_LIST* node, bool phy, u32* cancel, const CUDL_TXRX_PARAMETERS& params) {
+NAL_STATUS _CudlRunPreconfiguredLoopback(_ADAPTER_LIST* node, bool phy, u32* cancel,
+                                         const CUDL_TXRX_PARAMETERS& params) {
   if (!phy) {
     NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Running MAC loopback");
     return CudlTestMacLoopback(node, nullptr, 0, nullptr, cancel, params);
@@ -83,10 +88,14 @@ NAL_STATUS _CudlRunPreconfiguredLoopback(_ADAPTER_LIST* node, bool phy, u32* can
   return CudlTestTcvrLoopback(node, nullptr, 0, nullptr, cancel, params);
 }
 
-u32 _CudlGetRestartLimit(const CUDL_TXRX_PARAMETERS* params) { return std::max(NalLow32(params->PacketsToSend) / 5000, 3u); }
+u32 _CudlGetRestartLimit(const CUDL_TXRX_PARAMETERS* params) {
+  return std::max(NalLow32(params->PacketsToSend) / 5000, 3u);
+}
 
-bool _CudlRestartLoopback(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings) {
-  if (params->CheckHwErrors && NalGetHwStatFailures(node->AdapterHandle) > params->HwErrorTolerance) return false;
+bool _CudlRestartLoopback(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params,
+                          NAL_LINK_SETTINGS* settings) {
+  if (params->CheckHwErrors && NalGetHwStatFailures(node->AdapterHandle) > params->HwErrorTolerance)
+    return false;
   _CudlStartAdapterForTest(node, params, settings, true);
   node->VuduzStats.PacketsSent = node->VuduzStats.PacketsReceived;
   return true;

@@ -16,13 +16,15 @@ constexpr u32 kMostForeignFramesInARow = 500;
 // The offset of the first compared byte that differs, or `length`.
 u32 FindDifference(const u8* a, const u8* b, u32 length, u32 step) {
   if (length <= kFirstComparedByte) return length;
-  if (std::memcmp(a + kFirstComparedByte, b + kFirstComparedByte, length - kFirstComparedByte) == 0) return length;
+  if (std::memcmp(a + kFirstComparedByte, b + kFirstComparedByte, length - kFirstComparedByte) == 0)
+    return length;
   u32 offset = kFirstComparedByte;
   while (offset < length && a[offset] == b[offset]) offset += step;
   return std::min(offset, length);
 }
 
-void KeepCorruptedFrame(CUDL_CORRUPTED_PACKET_DATA& record, const u8* received, const u8* sent, u32 length, u32 badOffset) {
+void KeepCorruptedFrame(CUDL_CORRUPTED_PACKET_DATA& record, const u8* received, const u8* sent, u32 length,
+                        u32 badOffset) {
   record = {.Stored = true, .BadOffset = badOffset, .CompareSize = length};
   length = std::min(length, CUDL_MAX_FRAME_SIZE);
   std::memcpy(record.RxPacket, received, length);
@@ -36,8 +38,14 @@ class LockStepRun {
  public:
   enum class Kind { kStandard, kTolerant };
 
-  LockStepRun(Kind kind, _ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength, const u8* data)
-      : kind_(kind), node_(node), params_(params), destination_(destination), dataLength_(dataLength), data_(data) {}
+  LockStepRun(Kind kind, _ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination,
+              u16 dataLength, const u8* data)
+      : kind_(kind),
+        node_(node),
+        params_(params),
+        destination_(destination),
+        dataLength_(dataLength),
+        data_(data) {}
 
   // The status of the last frame.
   NAL_STATUS Run(u32* cancel) {
@@ -55,23 +63,27 @@ class LockStepRun {
 
  private:
   NAL_STATUS Send() {
-    if (sentLength_ == 0 || params_->HasRandomData() || params_->GenerateRandomPacketSize || params_->OffloadMode != 0) {
+    if (sentLength_ == 0 || params_->HasRandomData() || params_->GenerateRandomPacketSize ||
+        params_->OffloadMode != 0) {
       sentLength_ = _CudlBuildPacket(node_, params_, destination_, dataLength_, data_, sent_.get());
       if (sentLength_ == 0) return NotImplemented();
     }
     if (kind_ == Kind::kStandard) _CudlSetVlanTxFlag(node_, params_, &txFlags_, &vlanId_);
     _CudlSetTxRxQueue(node_, params_, true);
-    return _CudlSendOnePacket(node_, params_, NalGetCurrentTxQueue(node_->AdapterHandle), sent_.get(), sentLength_, &txFlags_);
+    return _CudlSendOnePacket(node_, params_, NalGetCurrentTxQueue(node_->AdapterHandle), sent_.get(),
+                              sentLength_, &txFlags_);
   }
 
   NAL_STATUS Receive() {
     receivedLength_ = CUDL_MAX_FRAME_SIZE;
-    return _CudlPollForAndReceivePacket(node_, params_, NalGetCurrentRxQueue(node_->AdapterHandle), received_.get(), &receivedLength_, &rxFlags_);
+    return _CudlPollForAndReceivePacket(node_, params_, NalGetCurrentRxQueue(node_->AdapterHandle),
+                                        received_.get(), &receivedLength_, &rxFlags_);
   }
 
   bool Verify() {
     return !params_->VerifyReceiveData ||
-           _CudlFastCheckPacketData(node_, received_.get(), receivedLength_, sent_.get(), sentLength_, params_->PacketVerifyPercentage);
+           _CudlFastCheckPacketData(node_, received_.get(), receivedLength_, sent_.get(), sentLength_,
+                                    params_->PacketVerifyPercentage);
   }
 
   // A bad copy may be left over from an earlier frame, so it counts only if no good one follows.
@@ -80,7 +92,8 @@ class LockStepRun {
     for (u32 copy = 0; copy < kMostInvalidCopies; ++copy) {
       NAL_STATUS status = Receive();
       if (status == PacketNotReceived() && copy != 0) break;
-      if (status == NAL_SUCCESS) status = _CudlGetVlanResult(node_, params_, txFlags_, rxFlags_, vlanId_, status);
+      if (status == NAL_SUCCESS)
+        status = _CudlGetVlanResult(node_, params_, txFlags_, rxFlags_, vlanId_, status);
       if (status != NAL_SUCCESS) return status;
       if (params_->StopOnCrcError && (rxFlags_ & NAL_RX_FLAG_CRC_ERROR)) continue;
       if (Verify()) return NAL_SUCCESS;
@@ -103,14 +116,16 @@ class LockStepRun {
 
   bool EndsTheRun(NAL_STATUS status) {
     if (status == NAL_SUCCESS) return foreignInARow_ == kMostForeignFramesInARow;
-    if (status == PacketNotReceived()) return !params_->ContinueOnMissingPacket || ++missing_ > kMostMissingFrames;
+    if (status == PacketNotReceived())
+      return !params_->ContinueOnMissingPacket || ++missing_ > kMostMissingFrames;
     return !params_->ContinueAfterVerifyError;
   }
 
   bool HasReachedCounts() const {
     const CUDL_VUDUZ_STATS& counted = node_->VuduzStats;
     const bool sentAll = IsLimit(params_->PacketsToSend) && counted.PacketsSent >= params_->PacketsToSend;
-    return sentAll && (!IsLimit(params_->PacketsToReceive) || counted.PacketsReceived >= params_->PacketsToReceive);
+    return sentAll &&
+           (!IsLimit(params_->PacketsToReceive) || counted.PacketsReceived >= params_->PacketsToReceive);
   }
 
   const Kind kind_;
@@ -133,7 +148,8 @@ class LockStepRun {
 
 }  // namespace
 
-bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 receivedLength, const u8* sent, u32 sentLength, u32 percentage) {
+bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 receivedLength, const u8* sent,
+                              u32 sentLength, u32 percentage) {
   const u32 length = std::min(receivedLength, sentLength);
   const u32 step = percentage == 0 || percentage > 100 ? 1 : 100 / percentage;
   const u32 difference = FindDifference(received, sent, length, step);
@@ -147,14 +163,22 @@ bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 recei
   return true;
 }
 
-NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength, const u8* data, u32* cancel) {
+NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                                      const u8* destination, u16 dataLength, const u8* data,
+                                                      u32* cancel) {
   if (node == nullptr || params == nullptr) return NAL_INVALID_PARAMETER;
-  const bool needsPerFrameSetUp = (NalGetOffloadMode(node->AdapterHandle) & (NAL_OFFLOAD_IPSEC | NAL_OFFLOAD_TUPLE)) != 0;
-  if (needsPerFrameSetUp || _CudlCheckIfTxOffloadIsRequired(node, params) || params->SegmentedFrameLength != 0) return NotImplemented();
+  const bool needsPerFrameSetUp =
+      (NalGetOffloadMode(node->AdapterHandle) & (NAL_OFFLOAD_IPSEC | NAL_OFFLOAD_TUPLE)) != 0;
+  if (needsPerFrameSetUp || _CudlCheckIfTxOffloadIsRequired(node, params) ||
+      params->SegmentedFrameLength != 0)
+    return NotImplemented();
   return LockStepRun(LockStepRun::Kind::kStandard, node, params, destination, dataLength, data).Run(cancel);
 }
 
-NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStepWithMngTolerance(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength, const u8* data, u32* cancel) {
+NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStepWithMngTolerance(_ADAPTER_LIST* node,
+                                                                      CUDL_TXRX_PARAMETERS* params,
+                                                                      const u8* destination, u16 dataLength,
+                                                                      const u8* data, u32* cancel) {
   if (node == nullptr || params == nullptr) return NAL_INVALID_PARAMETER;
   return LockStepRun(LockStepRun::Kind::kTolerant, node, params, destination, dataLength, data).Run(cancel);
 }

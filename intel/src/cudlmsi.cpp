@@ -69,7 +69,8 @@ NAL_STATUS CudlSetExtendedInterruptCapabilities(_ADAPTER_LIST* node) {
   _CudlFreeExtendedInterruptResources(node);
   u32 vectorMask = 0;
   bool capable = false;
-  NAL_STATUS status = NalGetMsiXCapabilities(node->AdapterHandle, &vectorMask, &node->MsiXTableAddress, &node->MsiXTableOffset, &node->MsiXCapabilityOffset, &capable);
+  NAL_STATUS status = NalGetMsiXCapabilities(node->AdapterHandle, &vectorMask, &node->MsiXTableAddress,
+                                             &node->MsiXTableOffset, &node->MsiXCapabilityOffset, &capable);
   if (status == NAL_SUCCESS && capable) PrepareMsiXVectors(node, vectorMask);
 
   status = NalGetMsiCapabilities(node->AdapterHandle, &node->MsiCapabilityOffset, &capable);
@@ -85,7 +86,8 @@ void _CudlFreeExtendedInterruptResources(_ADAPTER_LIST* node) {
   node->MsiMessagePage = {};
 }
 
-NAL_STATUS _CudlGenericSetMsiTypeInterrupts(_ADAPTER_LIST* node, CUDL_INTERRUPT_TYPE type, bool enable, u32* savedMsi, u32* savedMsiX) {
+NAL_STATUS _CudlGenericSetMsiTypeInterrupts(_ADAPTER_LIST* node, CUDL_INTERRUPT_TYPE type, bool enable,
+                                            u32* savedMsi, u32* savedMsiX) {
   const NAL_DEVICE_LOCATION location = node->AdapterHandle->DeviceLocation;
   if (!enable) {
     RestoreCapability(location, node->MsiXCapabilityOffset, savedMsiX);
@@ -100,7 +102,8 @@ NAL_STATUS _CudlGenericSetMsiTypeInterrupts(_ADAPTER_LIST* node, CUDL_INTERRUPT_
   return NAL_SUCCESS;
 }
 
-NAL_STATUS _CudlGenericTestMsiInterrupts(_ADAPTER_LIST* node, u32 causeRead, u32 causeSet, u32 maskClear, u32 maskSet, u32 causes) {
+NAL_STATUS _CudlGenericTestMsiInterrupts(_ADAPTER_LIST* node, u32 causeRead, u32 causeSet, u32 maskClear,
+                                         u32 maskSet, u32 causes) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   const NalDmaBlock& page = node->MsiMessagePage;
   if (!page) return InterruptTestFailed();
@@ -108,7 +111,8 @@ NAL_STATUS _CudlGenericTestMsiInterrupts(_ADAPTER_LIST* node, u32 causeRead, u32
   u32 savedMsi = 0;
   u32 savedMsiX = 0;
   _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, true, &savedMsi, &savedMsiX);
-  const MsiMessage savedMessage = ExchangeMessage(node, {NalLow32(page.PhysicalAddress()), NalHigh32(page.PhysicalAddress()), kMessage});
+  const MsiMessage savedMessage =
+      ExchangeMessage(node, {NalLow32(page.PhysicalAddress()), NalHigh32(page.PhysicalAddress()), kMessage});
   const ScopeGuard restore([&] {
     _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, false, &savedMsi, &savedMsiX);
     ExchangeMessage(node, savedMessage);

@@ -1,7 +1,6 @@
 // Building the list of nodes, and opening and closing one.
 #include "intel/src/cudlnode.h"
 
-
 #include "intel/src/cudl.h"
 
 namespace {
@@ -36,7 +35,8 @@ void _CudlScanForAdapters(u32 mode, bool initialize, _ADAPTER_LIST** head) {
 
   for (const NAL_DEVICE_LOCATION& location : std::span(locations.get(), count)) {
     NAL_DEVICE device{};
-    if (NalGetDeviceInformation(&device, location) != NAL_SUCCESS || !BelongsInList(mode, device, location)) continue;
+    if (NalGetDeviceInformation(&device, location) != NAL_SUCCESS || !BelongsInList(mode, device, location))
+      continue;
     auto node = NalNew<_ADAPTER_LIST>();
     if (node == nullptr) return;
     // A node that cannot be opened is listed all the same, closed.
@@ -60,7 +60,9 @@ const void* StoreDevice(const void* device, _ADAPTER_LIST* node) {
   return &node->DeviceInfo;
 }
 
-NAL_STATUS CloseAdapter(_ADAPTER_LIST* node) { return NalReleaseAdapter(std::exchange(node->AdapterHandle, nullptr)); }
+NAL_STATUS CloseAdapter(_ADAPTER_LIST* node) {
+  return NalReleaseAdapter(std::exchange(node->AdapterHandle, nullptr));
+}
 
 void PrepareTransfers(_ADAPTER_LIST* node) {
   _CudlShuffleRandomTable(node, true);
@@ -76,14 +78,16 @@ NAL_STATUS SetUpOpenedNode(_ADAPTER_LIST* node, u32 initFlags) {
   NalSetAdapterAppContext(node->AdapterHandle, node);
   _CudlInitFuncPointers(&node->DeviceLocation, node);
   if (slots.CudlFuncAllocateHwStats != nullptr) slots.CudlFuncAllocateHwStats(node);
-  if (initFlags & (NAL_INIT_EEPROM | NAL_INIT_HARDWARE)) NalReadAdapterMacAddress(node->AdapterHandle, node->PermanentNetAddress);
+  if (initFlags & (NAL_INIT_EEPROM | NAL_INIT_HARDWARE))
+    NalReadAdapterMacAddress(node->AdapterHandle, node->PermanentNetAddress);
 
   CudlUnregisterTxRxCallback(node);
   node->CurrentTestStatus = CUDL_TEST_STATUS::kIdle;
   node->CorruptedPacketData = {};
   if (initFlags & NAL_INIT_HARDWARE) PrepareTransfers(node);
   node->CachedLinkState = {};
-  return slots.CudlFuncAdapterSpecificInit != nullptr ? slots.CudlFuncAdapterSpecificInit(node, initFlags) : NAL_SUCCESS;
+  return slots.CudlFuncAdapterSpecificInit != nullptr ? slots.CudlFuncAdapterSpecificInit(node, initFlags)
+                                                      : NAL_SUCCESS;
 }
 
 }  // namespace
@@ -117,7 +121,8 @@ NAL_STATUS CudlInitializeAdapter(u32 initFlags, _ADAPTER_LIST* node) {
   return CudlInitializeAdapterNode(nullptr, true, initFlags, node, node->DeviceLocation);
 }
 
-NAL_STATUS CudlInitializeAdapterNode(const void* device, bool initialize, u32 initFlags, _ADAPTER_LIST* node, NAL_DEVICE_LOCATION location) {
+NAL_STATUS CudlInitializeAdapterNode(const void* device, bool initialize, u32 initFlags, _ADAPTER_LIST* node,
+                                     NAL_DEVICE_LOCATION location) {
   if (node == nullptr) return NAL_INVALID_PARAMETER;
   node->NalInitFlags = initFlags;
   const bool locationGiven = !location.IsSameFunction({}) || location.Signature != 0;
@@ -126,7 +131,8 @@ NAL_STATUS CudlInitializeAdapterNode(const void* device, bool initialize, u32 in
   if (!initialize) return NAL_SUCCESS;
 
   if (node->AdapterHandle != nullptr) CloseAdapter(node);
-  const NAL_STATUS status = NalInitializeAdapter(record, &node->AdapterHandle, initFlags, node->DeviceLocation);
+  const NAL_STATUS status =
+      NalInitializeAdapter(record, &node->AdapterHandle, initFlags, node->DeviceLocation);
   if (status != NAL_SUCCESS) {
     // Even a failed open may hold the claim, and may have taken the interface down.
     CloseAdapter(node);
@@ -152,11 +158,17 @@ NAL_STATUS CudlUnregisterTxRxCallback(_ADAPTER_LIST* node) {
   return std::exchange(node->TxRxCallback, {}).IsRegistered() ? NAL_SUCCESS : CallbackNotRegistered();
 }
 
-NAL_ADAPTER_HANDLE CudlGetAdapterHandle(_ADAPTER_LIST* node) { return node != nullptr ? node->AdapterHandle : nullptr; }
+NAL_ADAPTER_HANDLE CudlGetAdapterHandle(_ADAPTER_LIST* node) {
+  return node != nullptr ? node->AdapterHandle : nullptr;
+}
 
-CUDL_VUDUZ_STATS* CudlGetVuduzStatsStruct(_ADAPTER_LIST* node) { return node != nullptr ? &node->VuduzStats : nullptr; }
+CUDL_VUDUZ_STATS* CudlGetVuduzStatsStruct(_ADAPTER_LIST* node) {
+  return node != nullptr ? &node->VuduzStats : nullptr;
+}
 
-NAL_DEVICE_LOCATION* CudlGetDeviceLocationStruct(_ADAPTER_LIST* node) { return node != nullptr ? &node->DeviceLocation : nullptr; }
+NAL_DEVICE_LOCATION* CudlGetDeviceLocationStruct(_ADAPTER_LIST* node) {
+  return node != nullptr ? &node->DeviceLocation : nullptr;
+}
 
 NAL_STATUS _CudlAllocateHardwareStats(_ADAPTER_LIST* node, u32 bytes) {
   if (node == nullptr) return NAL_INVALID_PARAMETER;

@@ -19,10 +19,12 @@ constexpr char kSignature[] = "ADAPTER DIAGNOSTIC";
 constexpr u16 kEthernetHeaderSize = offsetof(CUDL_DIAGNOSTIC_FRAME, Reserved);
 
 // By header type. The types that are not built here, from 3 on, are protocol frames.
-constexpr u8 kHeaderSizes[32] = {0, 14, 48, 14, 22, 74, 54, 62, 42, 50, 128, 64, 62, 128, 64, 62,
-                                 18, 26, 0, 0, 14, 0, 0, 54, 0, 0, 0, 54, 42, 62, 0, 0};
+constexpr u8 kHeaderSizes[32] = {0,  14, 48, 14, 22, 74, 54, 62, 42, 50, 128, 64, 62, 128, 64, 62,
+                                 18, 26, 0,  0,  14, 0,  0,  54, 0,  0,  0,   54, 42, 62,  0,  0};
 
-u16 FixedHeaderSize(u32 headerType) { return headerType < std::size(kHeaderSizes) ? kHeaderSizes[headerType] : 0; }
+u16 FixedHeaderSize(u32 headerType) {
+  return headerType < std::size(kHeaderSizes) ? kHeaderSizes[headerType] : 0;
+}
 
 u16 ChooseLength(CUDL_TXRX_PARAMETERS* params, u16 headerSize) {
   u16 length = 0;
@@ -104,26 +106,49 @@ u16 _CudlGenerateRandomPacketLength(const CUDL_TXRX_PARAMETERS* params) {
   return static_cast<u16>(std::min<u32>(length, params->MaxRandomPacketSize));
 }
 
-u16 _CudlBuildPacketData(_ADAPTER_LIST* node, u16 pattern, u8* payload, u16 length, const u8* data, u16 dataLength) {
+u16 _CudlBuildPacketData(_ADAPTER_LIST* node, u16 pattern, u8* payload, u16 length, const u8* data,
+                         u16 dataLength) {
   const std::span<u8> bytes(payload, length);
   const auto repeat = [&](std::initializer_list<u8> cycle) { FillWithCycle(bytes, cycle); };
   switch (pattern) {
-    case CUDL_PAYLOAD_INCREMENTING: std::iota(bytes.begin(), bytes.end(), 0); break;
-    case CUDL_PAYLOAD_RANDOM: FillWithRandomWalk(bytes, node->RandomTable); break;
-    case CUDL_PAYLOAD_CALLER_DATA: FillWithCycle(bytes, {data, data != nullptr ? dataLength : 0u}); break;
-    case CUDL_PAYLOAD_ONES: repeat({0xFF}); break;
-    case CUDL_PAYLOAD_AA: repeat({0xAA}); break;
-    case CUDL_PAYLOAD_5A: repeat({0x5A}); break;
-    case CUDL_PAYLOAD_55: repeat({0x55}); break;
-    case CUDL_PAYLOAD_FIVE_BYTE_CYCLE: repeat({10, 12, 14, 5, 3}); break;
-    case CUDL_PAYLOAD_THREE_BYTE_CYCLE: repeat({0, 8, 128}); break;
-    case CUDL_PAYLOAD_LENGTH: repeat({static_cast<u8>(length), static_cast<u8>(length >> 8)}); break;
-    default: repeat({0x00});
+    case CUDL_PAYLOAD_INCREMENTING:
+      std::iota(bytes.begin(), bytes.end(), 0);
+      break;
+    case CUDL_PAYLOAD_RANDOM:
+      FillWithRandomWalk(bytes, node->RandomTable);
+      break;
+    case CUDL_PAYLOAD_CALLER_DATA:
+      FillWithCycle(bytes, {data, data != nullptr ? dataLength : 0u});
+      break;
+    case CUDL_PAYLOAD_ONES:
+      repeat({0xFF});
+      break;
+    case CUDL_PAYLOAD_AA:
+      repeat({0xAA});
+      break;
+    case CUDL_PAYLOAD_5A:
+      repeat({0x5A});
+      break;
+    case CUDL_PAYLOAD_55:
+      repeat({0x55});
+      break;
+    case CUDL_PAYLOAD_FIVE_BYTE_CYCLE:
+      repeat({10, 12, 14, 5, 3});
+      break;
+    case CUDL_PAYLOAD_THREE_BYTE_CYCLE:
+      repeat({0, 8, 128});
+      break;
+    case CUDL_PAYLOAD_LENGTH:
+      repeat({static_cast<u8>(length), static_cast<u8>(length >> 8)});
+      break;
+    default:
+      repeat({0x00});
   }
   return length;
 }
 
-u16 _CudlBuildPacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength, const u8* data, u8* buffer) {
+u16 _CudlBuildPacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8* destination, u16 dataLength,
+                     const u8* data, u8* buffer) {
   const auto pattern = static_cast<u16>(params->PacketFormat);
   const auto headerType = static_cast<u8>(params->PacketFormat >> 16);
   if (headerType > CUDL_HEADER_DIAGNOSTIC && headerType < std::size(kHeaderSizes)) return 0;

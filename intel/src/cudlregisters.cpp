@@ -53,7 +53,8 @@ NAL_STATUS WriteScriptRegister(NAL_ADAPTER_HANDLE adapter, const CUDL_REGISTER_S
   u32 value = line.Value;
   if (line.Mask != NAL_ALL_ONES) {
     u32 current = 0;
-    if (const NAL_STATUS status = ReadScriptRegister(adapter, line, &current); status != NAL_SUCCESS) return status;
+    if (const NAL_STATUS status = ReadScriptRegister(adapter, line, &current); status != NAL_SUCCESS)
+      return status;
     value = _CudlSetBitsWithMask(current, line.Value, line.Mask, WidthOf(line.RegisterType));
   }
   switch (line.RegisterType) {
@@ -64,7 +65,8 @@ NAL_STATUS WriteScriptRegister(NAL_ADAPTER_HANDLE adapter, const CUDL_REGISTER_S
     case CUDL_REGISTER_TYPE::kPci:
       return NalWritePciConfig32(line.Offset, value, adapter->DeviceLocation);
     case CUDL_REGISTER_TYPE::kPhy:
-      return NalWritePhyRegister16Ex(adapter, line.Offset >> 16, line.Offset & 0xFFFF, static_cast<u16>(value));
+      return NalWritePhyRegister16Ex(adapter, line.Offset >> 16, line.Offset & 0xFFFF,
+                                     static_cast<u16>(value));
     case CUDL_REGISTER_TYPE::kEeprom:
       return NalWriteEeprom16(adapter, line.Offset, static_cast<u16>(value));
     case CUDL_REGISTER_TYPE::kFlash:
@@ -84,7 +86,9 @@ bool RunScriptLine(NAL_ADAPTER_HANDLE adapter, const CUDL_REGISTER_SCRIPT_LINE& 
       return true;
     case CUDL_SCRIPT_OPERATION::kCompare:
       if (ReadScriptRegister(adapter, line, value) != NAL_SUCCESS) return false;
-      return line.Mask == NAL_ALL_ONES ? *value == line.Value : _CudlCompareBitsWithMask(*value, line.Value, line.Mask, WidthOf(line.RegisterType));
+      return line.Mask == NAL_ALL_ONES
+                 ? *value == line.Value
+                 : _CudlCompareBitsWithMask(*value, line.Value, line.Mask, WidthOf(line.RegisterType));
     case CUDL_SCRIPT_OPERATION::kWrite:
       WriteScriptRegister(adapter, line);
       return true;
@@ -106,17 +110,20 @@ u32 _CudlGetTestPattern(u32 pass) {
   return high << 16 | _CudlScaledRandom(65535);
 }
 
-u32 _CudlBlockMemoryTest(_ADAPTER_LIST* node, u32 offset, u32 value, u32 mask, u32 count, u32 stride, u32* cancel) {
+u32 _CudlBlockMemoryTest(_ADAPTER_LIST* node, u32 offset, u32 value, u32 mask, u32 count, u32 stride,
+                         u32* cancel) {
   u32 mismatches = 0;
   for (u32 i = 0; i < count && !CudlIsCancelled(cancel); ++i, offset += stride) {
     u32 read = 0;
     NalWriteMacRegister32(node->AdapterHandle, offset, value);  // judged by what reads back
-    if (NalReadMacRegister32(node->AdapterHandle, offset, &read) != NAL_SUCCESS || read != (value & mask)) ++mismatches;
+    if (NalReadMacRegister32(node->AdapterHandle, offset, &read) != NAL_SUCCESS || read != (value & mask))
+      ++mismatches;
   }
   return mismatches;
 }
 
-u32 _CudlPatternTest(_ADAPTER_LIST* node, u32 offset, u32 compareMask, u32 writeMask, u32 count, u32* cancel) {
+u32 _CudlPatternTest(_ADAPTER_LIST* node, u32 offset, u32 compareMask, u32 writeMask, u32 count,
+                     u32* cancel) {
   u32 mismatches = 0;
   for (u32 pass = 0; pass < kPatternPasses && mismatches == 0 && !CudlIsCancelled(cancel); ++pass) {
     const u32 value = _CudlGetTestPattern(pass) & writeMask;
@@ -125,18 +132,21 @@ u32 _CudlPatternTest(_ADAPTER_LIST* node, u32 offset, u32 compareMask, u32 write
   return mismatches;
 }
 
-NAL_STATUS _CudlPatternTestRows(_ADAPTER_LIST* node, std::span<const CUDL_REGISTER_TEST_ROW> rows, u32* failingRegister, u32* cancel) {
+NAL_STATUS _CudlPatternTestRows(_ADAPTER_LIST* node, std::span<const CUDL_REGISTER_TEST_ROW> rows,
+                                u32* failingRegister, u32* cancel) {
   for (u32 i = 0; i < rows.size(); ++i) {
     const CUDL_REGISTER_TEST_ROW& row = rows[i];
     if (_CudlPatternTest(node, row.Offset, row.CompareMask, row.WriteMask, row.Count, cancel) == 0) continue;
-    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Register Test Failing, Loop index: %d, Register: %08X\n", i, row.Offset);
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Register Test Failing, Loop index: %d, Register: %08X\n", i,
+                        row.Offset);
     if (failingRegister != nullptr) *failingRegister = row.Offset;
     return RegisterTestFailed();
   }
   return NAL_SUCCESS;
 }
 
-NAL_STATUS _CudlGenericTestAdapterRegistersWithMatrix(_ADAPTER_LIST* node, CUDL_REGISTER_RESET_ROW* rows, u32 rowCount, u32* cancel) {
+NAL_STATUS _CudlGenericTestAdapterRegistersWithMatrix(_ADAPTER_LIST* node, CUDL_REGISTER_RESET_ROW* rows,
+                                                      u32 rowCount, u32* cancel) {
   NAL_STATUS status = NAL_SUCCESS;
   for (CUDL_REGISTER_RESET_ROW& row : std::span(rows, rowCount)) {
     if (CudlIsCancelled(cancel)) break;
@@ -146,13 +156,16 @@ NAL_STATUS _CudlGenericTestAdapterRegistersWithMatrix(_ADAPTER_LIST* node, CUDL_
       NalDelayMicroseconds(row.DelayMicroseconds);
     }
     if (row.Done) continue;
-    row.Done = NalReadMacRegister32(node->AdapterHandle, row.Offset, &row.ValueRead) == NAL_SUCCESS && (row.ValueRead & row.Mask) == row.ExpectedValue;
+    row.Done = NalReadMacRegister32(node->AdapterHandle, row.Offset, &row.ValueRead) == NAL_SUCCESS &&
+               (row.ValueRead & row.Mask) == row.ExpectedValue;
     if (!row.Done) status = RegisterTestFailed();
   }
   return status;
 }
 
-NAL_STATUS _CudlAddRegisterScriptNode(_ADAPTER_LIST* node, CUDL_SCRIPT_OPERATION operation, CUDL_REGISTER_TYPE type, u32 offset, u32 value, u32 mask, u32 lineNumber) {
+NAL_STATUS _CudlAddRegisterScriptNode(_ADAPTER_LIST* node, CUDL_SCRIPT_OPERATION operation,
+                                      CUDL_REGISTER_TYPE type, u32 offset, u32 value, u32 mask,
+                                      u32 lineNumber) {
   auto* line = new (std::nothrow) CUDL_REGISTER_SCRIPT_LINE{operation, type, offset, value, mask, lineNumber};
   if (line == nullptr) return AllocationFailed();
   CUDL_REGISTER_SCRIPT& script = node->RegisterScript;
@@ -167,9 +180,11 @@ NAL_STATUS _CudlFreeRegisterScriptStructure(_ADAPTER_LIST* node) {
   return NAL_SUCCESS;
 }
 
-NAL_STATUS CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue, u32* failingLine) {
+NAL_STATUS CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue,
+                                                u32* failingLine) {
   if (node == nullptr || node->AdapterHandle == nullptr) return NAL_INVALID_PARAMETER;
-  for (const CUDL_REGISTER_SCRIPT_LINE* line = node->RegisterScript.First; line != nullptr; line = line->Next) {
+  for (const CUDL_REGISTER_SCRIPT_LINE* line = node->RegisterScript.First; line != nullptr;
+       line = line->Next) {
     u32 value = 0;
     if (RunScriptLine(node->AdapterHandle, *line, &value)) continue;
     if (failingOffset != nullptr) *failingOffset = line->Offset;
@@ -180,6 +195,10 @@ NAL_STATUS CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failin
   return NAL_SUCCESS;
 }
 
-bool _CudlCompareBitsWithMask(u32 a, u32 b, u32 mask, u32 width) { return ((a ^ b) & mask & LowBits(width)) == 0; }
+bool _CudlCompareBitsWithMask(u32 a, u32 b, u32 mask, u32 width) {
+  return ((a ^ b) & mask & LowBits(width)) == 0;
+}
 
-u32 _CudlSetBitsWithMask(u32 current, u32 value, u32 mask, u32 width) { return ((value & mask) | (current & ~mask)) & LowBits(width); }
+u32 _CudlSetBitsWithMask(u32 current, u32 value, u32 mask, u32 width) {
+  return ((value & mask) | (current & ~mask)) & LowBits(width);
+}

@@ -40,7 +40,8 @@ void SelectNextEnabledRxQueue(NAL_ADAPTER_HANDLE adapter) {
   }
 }
 
-NAL_STATUS TransmitWithCustomDescriptors(NAL_ADAPTER_HANDLE adapter, const CUDL_TXRX_PARAMETERS* params, u32 queue, const u8* frame, u32 length, u32* flags) {
+NAL_STATUS TransmitWithCustomDescriptors(NAL_ADAPTER_HANDLE adapter, const CUDL_TXRX_PARAMETERS* params,
+                                         u32 queue, const u8* frame, u32 length, u32* flags) {
   const auto& [data, context] = params->CustomDescriptor;
   NAL_STATUS status = NAL_SUCCESS;
   if (context.Low != 0 || context.High != 0) status = NalTransmitDescriptorOnQueue(adapter, queue, &context);
@@ -49,13 +50,17 @@ NAL_STATUS TransmitWithCustomDescriptors(NAL_ADAPTER_HANDLE adapter, const CUDL_
   // The descriptor can shorten the frame, but there is nothing beyond its end to send.
   if (const u32 ownLength = data.High & 0xFFFF; ownLength != 0) length = std::min(length, ownLength);
   return params->ConfirmEveryTransmit
-             ? NalTransmitDataAndDescOnQueueAndConfirm(adapter, queue, frame, length, NAL_DEFAULT_CONFIRM_TIMEOUT, flags, &data)
+             ? NalTransmitDataAndDescOnQueueAndConfirm(adapter, queue, frame, length,
+                                                       NAL_DEFAULT_CONFIRM_TIMEOUT, flags, &data)
              : NalTransmitDataAndDescriptorOnQueue(adapter, queue, frame, length, flags, &data);
 }
 
-NAL_STATUS Transmit(NAL_ADAPTER_HANDLE adapter, const CUDL_TXRX_PARAMETERS* params, u32 queue, const u8* frame, u32 length, u32* flags) {
-  if (params->UseCustomDescriptor) return TransmitWithCustomDescriptors(adapter, params, queue, frame, length, flags);
-  return params->ConfirmEveryTransmit ? NalTransmitDataOnQueueAndConfirm(adapter, queue, frame, length, NAL_DEFAULT_CONFIRM_TIMEOUT, flags)
+NAL_STATUS Transmit(NAL_ADAPTER_HANDLE adapter, const CUDL_TXRX_PARAMETERS* params, u32 queue,
+                    const u8* frame, u32 length, u32* flags) {
+  if (params->UseCustomDescriptor)
+    return TransmitWithCustomDescriptors(adapter, params, queue, frame, length, flags);
+  return params->ConfirmEveryTransmit ? NalTransmitDataOnQueueAndConfirm(adapter, queue, frame, length,
+                                                                         NAL_DEFAULT_CONFIRM_TIMEOUT, flags)
                                       : NalTransmitDataOnQueue(adapter, queue, frame, length, flags);
 }
 
@@ -74,7 +79,8 @@ u32 NextEnabledVlanId(NAL_ADAPTER_HANDLE adapter, u32 id) {
 
 }  // namespace
 
-NAL_STATUS _CudlStartAdapterForTest(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings, bool enableUnits) {
+NAL_STATUS _CudlStartAdapterForTest(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params,
+                                    NAL_LINK_SETTINGS* settings, bool enableUnits) {
   // The statuses that are ignored here show in the transfer that follows.
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   if (params != nullptr && params->HasRandomData()) _CudlShuffleRandomTable(node, false);
@@ -97,12 +103,13 @@ bool _CudlCheckForValidLinkState(_ADAPTER_LIST* node) {
   // Some modules report "no link" in a loopback, so the record counts and the status does not.
   NAL_LINK_STATE& state = node->CachedLinkState = {};
   NalGetLinkState(node->AdapterHandle, &state);
-  return state.LinkEstablished || state.LoopbackMode == NAL_LOOPBACK_MODE_MAC || state.LoopbackMode == NAL_LOOPBACK_MODE_PHY ||
-         state.LoopbackMode == NAL_LOOPBACK_MODE_TRANSCEIVER;
+  return state.LinkEstablished || state.LoopbackMode == NAL_LOOPBACK_MODE_MAC ||
+         state.LoopbackMode == NAL_LOOPBACK_MODE_PHY || state.LoopbackMode == NAL_LOOPBACK_MODE_TRANSCEIVER;
 }
 
 bool _CudlPollForValidLinkState(_ADAPTER_LIST* node, u32* cancel, u32 timeoutMs, bool fixedWait) {
-  if (const auto own = node->FunctionPointers.CudlFuncPollForValidLinkState) return own(node, cancel, timeoutMs, fixedWait);
+  if (const auto own = node->FunctionPointers.CudlFuncPollForValidLinkState)
+    return own(node, cancel, timeoutMs, fixedWait);
   if (fixedWait) {
     NalDelayMilliseconds(kFixedLinkWaitMs + kLinkSettleMs);
     return true;
@@ -143,9 +150,11 @@ NAL_STATUS _CudlUpdateTxStats(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params)
   return NAL_SUCCESS;
 }
 
-NAL_STATUS _CudlSendOnePacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, u32 queue, const u8* frame, u32 length, u32* flags) {
+NAL_STATUS _CudlSendOnePacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, u32 queue, const u8* frame,
+                              u32 length, u32* flags) {
   u32 defaultFlags = NAL_TX_FLAG_END_OF_PACKET;
-  NAL_STATUS status = Transmit(node->AdapterHandle, params, queue, frame, length, flags != nullptr ? flags : &defaultFlags);
+  NAL_STATUS status =
+      Transmit(node->AdapterHandle, params, queue, frame, length, flags != nullptr ? flags : &defaultFlags);
   if (status != NAL_SUCCESS) return status;
   status = _CudlUpdateTxStats(node, params);
   if (!params->TxPacketPacingDisabled) {
@@ -165,7 +174,8 @@ u32 _CudlPollForPendingRxResource(_ADAPTER_LIST* node, u32 queue, u32 millisecon
   return count;
 }
 
-NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 queue, u8* buffer, u32* length, u32* flags) {
+NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 queue,
+                                        u8* buffer, u32* length, u32* flags) {
   const u32 room = *length;
   if (room < 2 * NAL_MAC_ADDRESS_LENGTH) return NAL_INVALID_PARAMETER;
   if (_CudlPollForPendingRxResource(node, queue, kReceiveTimeoutMs) == 0) return PacketNotReceived();
@@ -174,7 +184,8 @@ NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PAR
     std::memset(buffer, 0, room);
     *length = room;
     u32 receiveFlags = 0;
-    if (NalReceiveDataOnQueue(node->AdapterHandle, queue, buffer, length, &receiveFlags) != NAL_SUCCESS) return PacketNotReceived();
+    if (NalReceiveDataOnQueue(node->AdapterHandle, queue, buffer, length, &receiveFlags) != NAL_SUCCESS)
+      return PacketNotReceived();
     *length = std::min(*length, room);
     if (flags != nullptr) *flags = receiveFlags;
     if (_CudlIsPacketMyPacketOnQueue(node, buffer, params, queue)) {
@@ -186,12 +197,15 @@ NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PAR
   return PacketFailedValidation();
 }
 
-bool _CudlIsPacketMyPacketOnQueue(_ADAPTER_LIST* node, const u8* frame, const CUDL_TXRX_PARAMETERS* params, u32 queue) {
+bool _CudlIsPacketMyPacketOnQueue(_ADAPTER_LIST* node, const u8* frame, const CUDL_TXRX_PARAMETERS* params,
+                                  u32 queue) {
   const bool addressedToUs = IsSameAddress(frame, node->PermanentNetAddress) ||
                              (params->AcceptBroadcastPackets && IsSameAddress(frame, kBroadcastAddress)) ||
                              NalCheckMacAdrForQueue(node->AdapterHandle, frame, queue);
-  const bool anySource = !params->CheckSourceAddress || IsSameAddress(params->ExpectedSourceAddress, kAnyAddress);
-  return addressedToUs && (anySource || IsSameAddress(frame + NAL_MAC_ADDRESS_LENGTH, params->ExpectedSourceAddress));
+  const bool anySource =
+      !params->CheckSourceAddress || IsSameAddress(params->ExpectedSourceAddress, kAnyAddress);
+  return addressedToUs &&
+         (anySource || IsSameAddress(frame + NAL_MAC_ADDRESS_LENGTH, params->ExpectedSourceAddress));
 }
 
 void _CudlSetVlanTxFlag(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32* txFlags, u32* vlanId) {
@@ -205,7 +219,8 @@ void _CudlSetVlanTxFlag(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params,
   *txFlags = ((*txFlags | NAL_TX_FLAG_INSERT_VLAN) & 0xFFFF) | *vlanId << NAL_FLAGS_VLAN_SHIFT;
 }
 
-NAL_STATUS _CudlGetVlanResult(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 txFlags, u32 rxFlags, u32 vlanId, NAL_STATUS status) {
+NAL_STATUS _CudlGetVlanResult(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 txFlags,
+                              u32 rxFlags, u32 vlanId, NAL_STATUS status) {
   if (params->VlanFilterintEnabled && !NalIsVlanIdEnabled(node->AdapterHandle, vlanId)) {
     return status == PacketNotReceived() ? NAL_SUCCESS : VlanPacketFailedValidation();
   }

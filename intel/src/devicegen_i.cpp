@@ -37,7 +37,8 @@ bool LastWordIs(NAL_ADAPTER_HANDLE adapter, u32 size, u16 value) {
 u16 ChoosePattern(NAL_ADAPTER_HANDLE adapter, u32 candidate) {
   std::array<u16, 10> held{};
   static_assert(kLargestEeprom >> (held.size() - 1) == kSmallestEeprom);
-  for (u32 i = 0; candidate >> i >= kSmallestEeprom; ++i) NalReadEeprom16(adapter, (candidate >> i) - 1, &held[i]);
+  for (u32 i = 0; candidate >> i >= kSmallestEeprom; ++i)
+    NalReadEeprom16(adapter, (candidate >> i) - 1, &held[i]);
   u16 pattern = 0xA5A5;
   while (std::ranges::count(held, pattern) != 0) ++pattern;
   return pattern;
@@ -94,7 +95,8 @@ NAL_STATUS _NalGenericGetMsiCapabilities(NAL_ADAPTER_HANDLE adapter, u32* capabi
   return NAL_SUCCESS;
 }
 
-NAL_STATUS _NalGenericGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vectorMask, u64* tableBar, u32* tableOffset, u32* capabilityOffset, bool* supported) {
+NAL_STATUS _NalGenericGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vectorMask, u64* tableBar,
+                                          u32* tableOffset, u32* capabilityOffset, bool* supported) {
   *vectorMask = *tableOffset = 0;
   *tableBar = 0;
   ConfigurationSpace space;

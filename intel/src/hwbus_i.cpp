@@ -41,7 +41,8 @@ u32 _NalReadPciDevice(NAL_DEVICE_LOCATION* locations, u32 limit) {
   u32 found = 0;
   for (u32 slot = 0; slot < kSegments * kBuses * kDevices && found < limit; ++slot) {
     const auto at = [slot](u32 function) {
-      return NAL_DEVICE_LOCATION::At(slot / kDevices / kBuses, slot / kDevices % kBuses, slot % kDevices, function);
+      return NAL_DEVICE_LOCATION::At(slot / kDevices / kBuses, slot / kDevices % kBuses, slot % kDevices,
+                                     function);
     };
     if (!IsPresent(at(0))) continue;
     const u32 functions = ReadDword(NAL_PCI_DWORD_HEADER_TYPE, at(0)) & kMultiFunction ? kFunctions : 1;
@@ -59,7 +60,8 @@ template <typename Predicate>
 std::optional<NAL_DEVICE_LOCATION> FindLocation(Predicate matches) {
   u32 count = NalGetDeviceCount();
   const auto all = NalNewArray<NAL_DEVICE_LOCATION>(count);
-  if (count == 0 || all == nullptr || NalScanForDevices(all.get(), &count) != NAL_SUCCESS) return std::nullopt;
+  if (count == 0 || all == nullptr || NalScanForDevices(all.get(), &count) != NAL_SUCCESS)
+    return std::nullopt;
   const NAL_DEVICE_LOCATION* match = std::find_if(all.get(), all.get() + count, matches);
   if (match == all.get() + count) return std::nullopt;
   return *match;
@@ -78,7 +80,8 @@ NAL_STATUS NalWritePciConfig32(u32 index, u32 value, NAL_DEVICE_LOCATION locatio
 }
 
 NAL_STATUS NalReadPciConfigVariable(u32 index, u32 byteMask, u32* value, NAL_DEVICE_LOCATION location) {
-  if (const NAL_STATUS status = NalReadPciConfig32(index, value, location); status != NAL_SUCCESS) return status;
+  if (const NAL_STATUS status = NalReadPciConfig32(index, value, location); status != NAL_SUCCESS)
+    return status;
   for (u32 byte = 0; byte < 4; ++byte) {
     if ((byteMask >> byte & 1) == 0) *value &= ~(0xFFu << 8 * byte);
   }
@@ -121,16 +124,20 @@ NAL_STATUS NalScanForPhysicalDevices(NAL_DEVICE_LOCATION* locations, u32* count)
   return count != nullptr && *count != 0 ? NAL_SUCCESS : status;
 }
 
-NAL_STATUS NalScanForDevices(NAL_DEVICE_LOCATION* locations, u32* count) { return NalScanForPhysicalDevices(locations, count); }
+NAL_STATUS NalScanForDevices(NAL_DEVICE_LOCATION* locations, u32* count) {
+  return NalScanForPhysicalDevices(locations, count);
+}
 
 u32 NalGetDeviceCount() {
   u32 count = 0;
   return NalScanPciBus(nullptr, &count) == NotEnoughSpace() ? count : 0;
 }
 
-NAL_STATUS NalGetDeviceLocationFromPciSlot(const NAL_DEVICE_LOCATION* address, NAL_DEVICE_LOCATION* location) {
+NAL_STATUS NalGetDeviceLocationFromPciSlot(const NAL_DEVICE_LOCATION* address,
+                                           NAL_DEVICE_LOCATION* location) {
   if (address == nullptr || location == nullptr) return NAL_INVALID_PARAMETER;
-  const auto match = FindLocation([&](const NAL_DEVICE_LOCATION& found) { return found.IsSameFunction(*address); });
+  const auto match =
+      FindLocation([&](const NAL_DEVICE_LOCATION& found) { return found.IsSameFunction(*address); });
   if (!match) return NotAValidPciSlot();
   *location = *match;
   return NAL_SUCCESS;

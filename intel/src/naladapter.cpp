@@ -29,7 +29,8 @@ NAL_ADAPTER_HANDLE _NalFindAvailableAdapterStructure() {
   return entry->get();
 }
 
-void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 initFlags, NAL_DEVICE_LOCATION location) {
+void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 initFlags,
+                      NAL_DEVICE_LOCATION location) {
   adapter->InitFlags = initFlags;
   adapter->DeviceLocation = location;
   adapter->IsVirtualFunction = location.IsVirtual == 1;
@@ -58,13 +59,16 @@ NAL_STATUS ResolveDevice(const void* given, NAL_DEVICE_LOCATION* location, NAL_D
 
 }  // namespace
 
-bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter) { return adapter != nullptr && FindEntry(adapter) != nullptr; }
+bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter) {
+  return adapter != nullptr && FindEntry(adapter) != nullptr;
+}
 
 void _NalForgetAdapters() {
   for (AdapterEntry& entry : Global_NalAdapters) entry.reset();
 }
 
-NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags, NAL_DEVICE_LOCATION location) {
+NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags,
+                                NAL_DEVICE_LOCATION location) {
   if (handle == nullptr) return NAL_INVALID_PARAMETER;
   *handle = nullptr;
 
@@ -83,7 +87,8 @@ NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, 
 
   if (adapter->IsVirtualFunction) initFlags &= ~NAL_INIT_UNLOAD_DRIVER;
   status = _NalInitializeAdapterOs(&record, adapter, initFlags, location);
-  if (status == NAL_SUCCESS) status = NalModuleInitializeAdapter(&record, handle, initFlags, module, location);
+  if (status == NAL_SUCCESS)
+    status = NalModuleInitializeAdapter(&record, handle, initFlags, module, location);
   if (status == NAL_SUCCESS) status = _NalPostInitializeAdapterOs(adapter);
   return status;
 }

@@ -70,7 +70,8 @@ bool NalIsDeviceLocationANalDeviceLocation(const NAL_DEVICE_LOCATION* location) 
 
 NAL_STATUS NalGetDeviceInformation(NAL_DEVICE* device, NAL_DEVICE_LOCATION location) {
   if (device == nullptr) return NAL_INVALID_PARAMETER;
-  return location.IsVirtual == 1 ? DescribeVirtualFunction(device, location) : DescribePhysicalFunction(device, location);
+  return location.IsVirtual == 1 ? DescribeVirtualFunction(device, location)
+                                 : DescribePhysicalFunction(device, location);
 }
 
 NAL_STATUS NalGetPciDeviceFromNalDevice(const NAL_DEVICE* device, PCI_DEVICE* header) {
@@ -84,7 +85,8 @@ bool NalReadPciHeader(const NAL_DEVICE_LOCATION* location, PCI_DEVICE* header) {
     return NalGetPciDeviceInformation(header, NAL_PCI_HEADER_DWORDS, *location) == NAL_SUCCESS;
   }
   NAL_DEVICE device{};
-  return NalGetDeviceInformation(&device, *location) == NAL_SUCCESS && NalGetPciDeviceFromNalDevice(&device, header) == NAL_SUCCESS;
+  return NalGetDeviceInformation(&device, *location) == NAL_SUCCESS &&
+         NalGetPciDeviceFromNalDevice(&device, header) == NAL_SUCCESS;
 }
 
 u64 NalGetMemoryResource(const NAL_DEVICE* device, u32 index, u32 type) {

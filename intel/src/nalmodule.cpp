@@ -15,7 +15,8 @@ u32 NalModuleGetValidityCode(u32 module) {
   return getCode != nullptr ? getCode() : 0;
 }
 
-NAL_STATUS NalModuleInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags, u32 module, NAL_DEVICE_LOCATION location) {
+NAL_STATUS NalModuleInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags,
+                                      u32 module, NAL_DEVICE_LOCATION location) {
   if (module >= NAL_MODULE_COUNT) return DeviceNotSupported();
   if (NalModuleGetValidityCode(module) != NAL_MODULE_VALIDITY_CODES[module]) return ModuleNotValid();
   return Global_NalModules[module].InitializeAdapter(device, handle, initFlags, location);

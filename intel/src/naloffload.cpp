@@ -35,7 +35,8 @@ void DeriveTuples(NAL_ADAPTER_HANDLE adapter, std::span<const NAL_TUPLE_FILTER> 
     const auto first = static_cast<u16>(30 * (i + 1) + kResidues[i % 8]);
     const auto second = static_cast<u16>(30 * (i + 1) + kResidues[(i + 1) % 8]);
     const auto collides = [&](const NAL_TUPLE_FILTER& filter) {
-      return filter.FirstAddress == first || filter.FirstPort == first || filter.SecondAddress == second || filter.SecondPort == second;
+      return filter.FirstAddress == first || filter.FirstPort == first || filter.SecondAddress == second ||
+             filter.SecondPort == second;
     };
     if (std::ranges::any_of(filters, collides)) continue;
     const auto queue = static_cast<u8>(adapter->MacType >= NAL_MAC_82580 ? 0 : made % 3);
@@ -52,9 +53,13 @@ NAL_STATUS Store(NAL_ADAPTER_HANDLE adapter, T NAL_ADAPTER_STRUCTURE::*field, co
 
 }  // namespace
 
-u32 NalGetOffloadCapabilities(NAL_ADAPTER_HANDLE adapter) { return _NalIsHandleValidFunc(adapter) ? adapter->OffloadCapabilities : 0; }
+u32 NalGetOffloadCapabilities(NAL_ADAPTER_HANDLE adapter) {
+  return _NalIsHandleValidFunc(adapter) ? adapter->OffloadCapabilities : 0;
+}
 
-u32 NalGetOffloadMode(NAL_ADAPTER_HANDLE adapter) { return _NalIsHandleValidFunc(adapter) ? adapter->OffloadMode : 0; }
+u32 NalGetOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  return _NalIsHandleValidFunc(adapter) ? adapter->OffloadMode : 0;
+}
 
 bool NalIsOffloadCapable(NAL_ADAPTER_HANDLE adapter, u32 mask) {
   return _NalIsHandleValidFunc(adapter) && (adapter->OffloadCapabilities & mask) == mask;
@@ -86,7 +91,8 @@ NAL_STATUS NalSetIpSecParams(NAL_ADAPTER_HANDLE adapter, const NAL_IPSEC_PARAMET
   return NAL_SUCCESS;
 }
 
-NAL_STATUS NalSetTupleParams(NAL_ADAPTER_HANDLE adapter, const NAL_TUPLE_PARAMETERS* parameters, bool enable) {
+NAL_STATUS NalSetTupleParams(NAL_ADAPTER_HANDLE adapter, const NAL_TUPLE_PARAMETERS* parameters,
+                             bool enable) {
   if (!_NalIsHandleValidFunc(adapter) || parameters == nullptr) return NAL_INVALID_PARAMETER;
   const u32 count = NalGetFilterCount(adapter, NAL_FILTER_TUPLE);
   const NAL_TUPLE_FILTER* filters = parameters->Filters;
@@ -99,7 +105,9 @@ NAL_STATUS NalSetTupleParams(NAL_ADAPTER_HANDLE adapter, const NAL_TUPLE_PARAMET
   return NAL_SUCCESS;
 }
 
-NAL_STATUS _NalSetupTsoDefaults(NAL_ADAPTER_HANDLE adapter) { return NalSetTsoParams(adapter, &kDefaultSegmentSize); }
+NAL_STATUS _NalSetupTsoDefaults(NAL_ADAPTER_HANDLE adapter) {
+  return NalSetTsoParams(adapter, &kDefaultSegmentSize);
+}
 
 NAL_STATUS _NalSetupIpSecDefaults(NAL_ADAPTER_HANDLE adapter) {
   const u32 count = NalGetIpSecMaxSecurityAssociations(adapter);
@@ -115,7 +123,8 @@ NAL_STATUS _NalSetupTupleDefaults(NAL_ADAPTER_HANDLE adapter) {
   const u32 count = NalGetFilterCount(adapter, NAL_FILTER_TUPLE);
   const auto filters = NalNewArray<NAL_TUPLE_FILTER>(count);
   if (count == 0 || filters == nullptr) return NAL_SUCCESS;
-  filters[0] = {.FirstAddress = 20, .SecondAddress = 21, .FirstPort = 20, .SecondPort = 21, .Flags = {1, 0, 1, 1, 1}};
+  filters[0] = {
+      .FirstAddress = 20, .SecondAddress = 21, .FirstPort = 20, .SecondPort = 21, .Flags = {1, 0, 1, 1, 1}};
   const NAL_TUPLE_PARAMETERS parameters{.Filters = filters.get(), .FiltersInUse = 1};
   return NalSetTupleParams(adapter, &parameters, true);
 }

@@ -31,7 +31,9 @@ void SetClock(NAL_ADAPTER_HANDLE adapter, bool level) {
 // The pins are software's for as long as this lives.
 class BitInterface {
  public:
-  explicit BitInterface(NAL_ADAPTER_HANDLE adapter) : adapter_(adapter) { Run(adapter->FlashInfo.EnableBitInterface); }
+  explicit BitInterface(NAL_ADAPTER_HANDLE adapter) : adapter_(adapter) {
+    Run(adapter->FlashInfo.EnableBitInterface);
+  }
   BitInterface(const BitInterface&) = delete;
   BitInterface& operator=(const BitInterface&) = delete;
   ~BitInterface() { Run(adapter_->FlashInfo.DisableBitInterface); }
@@ -77,7 +79,9 @@ void _NalSerialFlashSetSI(NAL_ADAPTER_HANDLE adapter, bool level) {
 
 bool _NalSerialFlashGetSO(NAL_ADAPTER_HANDLE adapter) {
   const NAL_FLASH_INFO& flash = adapter->FlashInfo;
-  return (_NalReadMacReg(adapter, flash.SerialDataRegister) & flash.SerialDataOutMask) >> flash.SerialDataOutShift != 0;
+  return (_NalReadMacReg(adapter, flash.SerialDataRegister) & flash.SerialDataOutMask) >>
+             flash.SerialDataOutShift !=
+         0;
 }
 
 void _NalSerialFlashRaiseClock(NAL_ADAPTER_HANDLE adapter) { SetClock(adapter, true); }
@@ -99,7 +103,8 @@ bool _NalSerialFlashClockInBit(NAL_ADAPTER_HANDLE adapter) {
   return _NalSerialFlashGetSO(adapter);
 }
 
-bool _NalSerialGetFlashIdAndSizeJedec(NAL_ADAPTER_HANDLE adapter, u32* size, u16* id, const NAL_FLASH_CHIP** chip) {
+bool _NalSerialGetFlashIdAndSizeJedec(NAL_ADAPTER_HANDLE adapter, u32* size, u16* id,
+                                      const NAL_FLASH_CHIP** chip) {
   const BitInterface pins(adapter);
   const u32 answer = Exchange(adapter, {kReadJedecId}, 24);
   *id = static_cast<u16>(answer >> 8);
@@ -108,7 +113,8 @@ bool _NalSerialGetFlashIdAndSizeJedec(NAL_ADAPTER_HANDLE adapter, u32* size, u16
   return true;
 }
 
-bool _NalSerialGetFlashIdAndSizeLegacy(NAL_ADAPTER_HANDLE adapter, u32* size, u16* id, const NAL_FLASH_CHIP** chip) {
+bool _NalSerialGetFlashIdAndSizeLegacy(NAL_ADAPTER_HANDLE adapter, u32* size, u16* id,
+                                       const NAL_FLASH_CHIP** chip) {
   const BitInterface pins(adapter);
   *id = 0;
   const auto identifies = [&](std::initializer_list<u8> command) {
@@ -117,7 +123,8 @@ bool _NalSerialGetFlashIdAndSizeLegacy(NAL_ADAPTER_HANDLE adapter, u32* size, u1
     if (known || (*id == 0 && IsPlausible(answer))) *id = answer;
     return known;
   };
-  if (!identifies({kReadManufacturerId, 0, 0, 0}) && !identifies({kReadSignature, 0, 0, 0}) && !identifies({kReadProductId})) {
+  if (!identifies({kReadManufacturerId, 0, 0, 0}) && !identifies({kReadSignature, 0, 0, 0}) &&
+      !identifies({kReadProductId})) {
     return false;
   }
   *size = (*chip)->Size;
@@ -130,7 +137,8 @@ NAL_STATUS _NalSerialGetFlashInformation(NAL_ADAPTER_HANDLE adapter) {
   u32 size = 0;
   u16 jedecId = 0;
   u16 legacyId = 0;
-  if (_NalSerialGetFlashIdAndSizeJedec(adapter, &size, &jedecId, &chip) || _NalSerialGetFlashIdAndSizeLegacy(adapter, &size, &legacyId, &chip)) {
+  if (_NalSerialGetFlashIdAndSizeJedec(adapter, &size, &jedecId, &chip) ||
+      _NalSerialGetFlashIdAndSizeLegacy(adapter, &size, &legacyId, &chip)) {
     return _NalSerialPopulateFlashInformation(adapter, chip, size);
   }
   const u16 id = IsPlausible(jedecId) ? jedecId : legacyId;
@@ -138,7 +146,8 @@ NAL_STATUS _NalSerialGetFlashInformation(NAL_ADAPTER_HANDLE adapter) {
   return FlashDoesNotExist();
 }
 
-NAL_STATUS _NalSerialPopulateFlashInformation(NAL_ADAPTER_HANDLE adapter, const NAL_FLASH_CHIP* chip, u32 size) {
+NAL_STATUS _NalSerialPopulateFlashInformation(NAL_ADAPTER_HANDLE adapter, const NAL_FLASH_CHIP* chip,
+                                              u32 size) {
   if (adapter == nullptr || chip == nullptr) return NAL_INVALID_PARAMETER;
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
   flash.FlashId = flash.ChipTableId = chip->Id;
@@ -177,6 +186,7 @@ NAL_STATUS _NalSerialFlashWriteStatusRegister(NAL_ADAPTER_HANDLE adapter, bool u
 
 NAL_STATUS NalSerialWriteFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 value) {
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
-  Exchange(adapter, {kProgram, static_cast<u8>(offset >> 16), static_cast<u8>(offset >> 8), static_cast<u8>(offset), value});
+  Exchange(adapter, {kProgram, static_cast<u8>(offset >> 16), static_cast<u8>(offset >> 8),
+                     static_cast<u8>(offset), value});
   return NAL_SUCCESS;
 }

@@ -13,7 +13,8 @@ using Slots = NAL_ADAPTER_DISPATCH_TABLE;
 // The slot's answer, or what stands for an invalid handle or for an empty slot.
 template <typename Result, typename... Parameters, typename... Arguments>
 Result CallOr(std::type_identity_t<Result> invalid, std::type_identity_t<Result> empty,
-              NAL_SLOT<Result, Parameters...> Slots::*slot, NAL_ADAPTER_HANDLE adapter, Arguments... arguments) {
+              NAL_SLOT<Result, Parameters...> Slots::*slot, NAL_ADAPTER_HANDLE adapter,
+              Arguments... arguments) {
   if (!_NalIsHandleValidFunc(adapter)) return invalid;
   const auto operation = adapter->Dispatch.*slot;
   return operation != nullptr ? operation(adapter, arguments...) : empty;
@@ -27,9 +28,11 @@ NAL_STATUS Call(Slot slot, NAL_ADAPTER_HANDLE adapter, Arguments... arguments) {
 
 // One whose success is an event that somebody may have registered for.
 template <typename Slot, typename... Arguments>
-NAL_STATUS CallAndNotify(NAL_EVENT_CALLBACK NAL_ADAPTER_STRUCTURE::*event, Slot slot, NAL_ADAPTER_HANDLE adapter, Arguments... arguments) {
+NAL_STATUS CallAndNotify(NAL_EVENT_CALLBACK NAL_ADAPTER_STRUCTURE::*event, Slot slot,
+                         NAL_ADAPTER_HANDLE adapter, Arguments... arguments) {
   const NAL_STATUS status = Call(slot, adapter, arguments...);
-  if (status == NAL_SUCCESS && (adapter->*event).Function != nullptr) (adapter->*event).Function((adapter->*event).Context);
+  if (status == NAL_SUCCESS && (adapter->*event).Function != nullptr)
+    (adapter->*event).Function((adapter->*event).Context);
   return status;
 }
 

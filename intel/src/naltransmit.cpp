@@ -11,7 +11,9 @@ namespace {
 
 constexpr u32 kSmallestUsefulPool = 8;
 
-std::span<NAL_TRANSMIT_BUFFER> Pool(NAL_ADAPTER_HANDLE adapter) { return {adapter->TransmitBuffers.get(), adapter->TransmitBufferCount}; }
+std::span<NAL_TRANSMIT_BUFFER> Pool(NAL_ADAPTER_HANDLE adapter) {
+  return {adapter->TransmitBuffers.get(), adapter->TransmitBufferCount};
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ NAL_STATUS _NalAllocateTransmitBuffers(NAL_ADAPTER_HANDLE adapter, u32 count, u3
 }
 
 NAL_STATUS _NalFreeTransmitBuffers(NAL_ADAPTER_HANDLE adapter) {
-  for (const NAL_TRANSMIT_BUFFER& buffer : Pool(adapter)) _NalFreeDeviceDmaMemory(adapter, buffer.VirtualAddress);
+  for (const NAL_TRANSMIT_BUFFER& buffer : Pool(adapter))
+    _NalFreeDeviceDmaMemory(adapter, buffer.VirtualAddress);
   adapter->TransmitBuffers.reset();
   adapter->TransmitBufferCount = adapter->NextTransmitBuffer = 0;
   return NAL_SUCCESS;
@@ -78,7 +81,8 @@ u32 _NalGetTransmitBufferCount(NAL_ADAPTER_HANDLE adapter) {
 }
 
 NAL_STATUS _NalGetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count) {
-  return nalslot::CallOr(NAL_SUCCESS, NotImplemented(), &nalslot::Slots::GetTransmitDescriptorCountOnQueue, adapter, queue, count);
+  return nalslot::CallOr(NAL_SUCCESS, NotImplemented(), &nalslot::Slots::GetTransmitDescriptorCountOnQueue,
+                         adapter, queue, count);
 }
 
 NAL_STATUS _NalGetTransmitResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count) {
@@ -89,12 +93,14 @@ NAL_STATUS _NalGetTransmitResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q
   return status;
 }
 
-NAL_GENERIC_DESCRIPTOR* _NalFetchGenericDescriptor(u64 address, NAL_GENERIC_DESCRIPTOR* copy, NAL_DESCRIPTOR_TYPE, bool direct) {
+NAL_GENERIC_DESCRIPTOR* _NalFetchGenericDescriptor(u64 address, NAL_GENERIC_DESCRIPTOR* copy,
+                                                   NAL_DESCRIPTOR_TYPE, bool direct) {
   if (direct && NalCanMapMemoryToUserSpace()) return reinterpret_cast<NAL_GENERIC_DESCRIPTOR*>(address);
   NalKtoUMemcpy(copy, address, sizeof *copy);
   return copy;
 }
 
-void _NalReturnGenericDescriptor(u64 address, const NAL_GENERIC_DESCRIPTOR* copy, NAL_DESCRIPTOR_TYPE type, bool direct) {
+void _NalReturnGenericDescriptor(u64 address, const NAL_GENERIC_DESCRIPTOR* copy, NAL_DESCRIPTOR_TYPE type,
+                                 bool direct) {
   if (!direct || !NalCanMapMemoryToUserSpace()) NalWriteDma(address, _NalSwapGenericDescriptor(*copy, type));
 }

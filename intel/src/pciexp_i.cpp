@@ -12,7 +12,8 @@ constexpr u8 kEndOfCapabilities = 0xFF;
 constexpr u32 kMostCapabilities = 254;
 
 bool IsValidRange(u32 offset, u32 length, const void* buffer) {
-  return buffer != nullptr && u64{offset} + length <= NAL_PCIEX_CONFIG_BYTES && (length < 4 || offset % 4 == 0);
+  return buffer != nullptr && u64{offset} + length <= NAL_PCIEX_CONFIG_BYTES &&
+         (length < 4 || offset % 4 == 0);
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ NAL_STATUS NalReadPciExConfigspace(u32 offset, u32 length, void* buffer, NAL_DEV
   return NAL_SUCCESS;
 }
 
-NAL_STATUS NalWritePciExConfigSpace(u32 offset, u32 length, const void* buffer, NAL_DEVICE_LOCATION location) {
+NAL_STATUS NalWritePciExConfigSpace(u32 offset, u32 length, const void* buffer,
+                                    NAL_DEVICE_LOCATION location) {
   if (!IsValidRange(offset, length, buffer)) return NAL_INVALID_PARAMETER;
   const auto* bytes = static_cast<const u8*>(buffer);
   u32 done = 0;

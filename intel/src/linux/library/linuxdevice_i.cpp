@@ -49,7 +49,8 @@ void ReplaceResources(NAL_DEVICE* device, const nalioctl::Regions& answer) {
     if (region.Address != 0) device->Resources[count++] = {region.Type, region.Address};
   }
   if (count != device->ResourceCount) {
-    NalMaskedDebugPrint(NAL_DBG_ERROR | NAL_DBG_INIT, "The PCi BAR resource count and the system resource count do not match\n");
+    NalMaskedDebugPrint(NAL_DBG_ERROR | NAL_DBG_INIT,
+                        "The PCi BAR resource count and the system resource count do not match\n");
   }
   device->ResourceCount = count;
 }
@@ -58,7 +59,8 @@ NAL_STATUS RequestRegions(NAL_DEVICE* device, NAL_OS_CONTEXT* context, NAL_DEVIC
   NalMaskedDebugPrint(NAL_DBG_INIT, "Always request region, doesn't matter if driver has done it or not.\n");
   const nalioctl::Regions answer = _NalRequestRegionsIoctl(location);
   for (const nalioctl::Region& region : answer.Resources) {
-    NalMaskedDebugPrint(NAL_DBG_INIT, "The Ioresource returned %08x'%08x, of type %d", NalHigh32(region.Address), NalLow32(region.Address), region.Type);
+    NalMaskedDebugPrint(NAL_DBG_INIT, "The Ioresource returned %08x'%08x, of type %d",
+                        NalHigh32(region.Address), NalLow32(region.Address), region.Type);
   }
   NalMaskedDebugPrint(NAL_DBG_INIT, "The Status from the ioctl returned  %d", answer.Status);
   if (answer.Status != NAL_SUCCESS) return answer.Status;
@@ -67,14 +69,17 @@ NAL_STATUS RequestRegions(NAL_DEVICE* device, NAL_OS_CONTEXT* context, NAL_DEVIC
   context->DeviceHandle = answer.DeviceHandle;
   ReplaceResources(device, answer);
   if (answer.DeviceHandle == 0) {
-    NalMaskedDebugPrint(NAL_DBG_ERROR | NAL_DBG_INIT, "The pDev from  request region ioctl is NULL, we may have memory allocation issues.\n");
+    NalMaskedDebugPrint(
+        NAL_DBG_ERROR | NAL_DBG_INIT,
+        "The pDev from  request region ioctl is NULL, we may have memory allocation issues.\n");
   } else {
     NalMaskedDebugPrint(NAL_DBG_INIT, "The pdev from ioctl is not zero \n");
   }
   return NAL_SUCCESS;
 }
 
-void _NalFillDeviceContext(NAL_ADAPTER_HANDLE adapter, const NAL_OS_CONTEXT* context, NAL_DEVICE_LOCATION location) {
+void _NalFillDeviceContext(NAL_ADAPTER_HANDLE adapter, const NAL_OS_CONTEXT* context,
+                           NAL_DEVICE_LOCATION location) {
   if (context->KernelContext == 0) return;
   u32 interrupt = 0;
   NalReadPciConfig32(NAL_PCI_DWORD_INTERRUPT, &interrupt, location);
@@ -85,7 +90,8 @@ void _NalFillDeviceContext(NAL_ADAPTER_HANDLE adapter, const NAL_OS_CONTEXT* con
 
 }  // namespace
 
-NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapter, u32 initFlags, NAL_DEVICE_LOCATION location) {
+NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapter, u32 initFlags,
+                                   NAL_DEVICE_LOCATION location) {
   NalMaskedDebugPrint(NAL_DBG_ENTRY | NAL_DBG_INIT, "Entering Linux _NalInitializeAdapterOs\n");
   const bool exclusive = (initFlags & (NAL_INIT_HARDWARE | NAL_INIT_UNLOAD_DRIVER)) != 0;
   if (exclusive && _NalIsAdapterInUse(location)) {
@@ -96,7 +102,8 @@ NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapte
   adapter->OsContext = NalNew<NAL_OS_CONTEXT>().release();
   if (adapter->OsContext == nullptr) return InitializationFailed();
   // The adapter works without the driver's record, so this may fail.
-  adapter->OsContext->KernelContext = _NalAllocateMemoryNonPaged(sizeof(NAL_KERNEL_DEVICE_CONTEXT), 0, nullptr);
+  adapter->OsContext->KernelContext =
+      _NalAllocateMemoryNonPaged(sizeof(NAL_KERNEL_DEVICE_CONTEXT), 0, nullptr);
 
   if (exclusive) {
     const bool claimed = _NalMarkAdapterInUse(adapter, true, location);

@@ -6,7 +6,8 @@
 // Claims the adapter and takes its interface down as `initFlags` asks, has the driver request its
 // regions, and puts the driver's view of them into `device`. AdapterInUse, InitializationFailed,
 // IoctlFailed or the driver's status; _NalReleaseAdapterOs must follow in every case.
-NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapter, u32 initFlags, NAL_DEVICE_LOCATION location);
+NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapter, u32 initFlags,
+                                   NAL_DEVICE_LOCATION location);
 
 // Tells the driver what the module has found out. Always 0.
 NAL_STATUS _NalPostInitializeAdapterOs(NAL_ADAPTER_HANDLE adapter);

@@ -55,7 +55,8 @@ std::string_view TakeLastField(std::string_view& text, char separator) {
   return field;
 }
 
-std::optional<NAL_DEVICE_LOCATION> _NalGetDeviceFromName(const char* interfaceName, const ControlSocket& control) {
+std::optional<NAL_DEVICE_LOCATION> _NalGetDeviceFromName(const char* interfaceName,
+                                                         const ControlSocket& control) {
   ethtool_drvinfo info{.cmd = ETHTOOL_GDRVINFO};
   ifreq request{};
   request.ifr_data = reinterpret_cast<char*>(&info);
@@ -74,7 +75,8 @@ NAL_STATUS SetInterfaceState(const char* interfaceName, bool up) {
 
   ifreq request{};
   if (control.Ask(SIOCGIFFLAGS, interfaceName, request)) {
-    request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP | IFF_RUNNING : request.ifr_flags & ~IFF_UP);
+    request.ifr_flags =
+        static_cast<short>(up ? request.ifr_flags | IFF_UP | IFF_RUNNING : request.ifr_flags & ~IFF_UP);
     return control.Ask(SIOCSIFFLAGS, interfaceName, request) ? NAL_SUCCESS : IoctlFailed();
   }
 
@@ -82,7 +84,8 @@ NAL_STATUS SetInterfaceState(const char* interfaceName, bool up) {
                       up ? "_NalUplinuxdriver the status query ioctl failed, up using system commnad\n"
                          : "_NalDownlinuxdriver the status query ioctl failed, down using system commnad\n");
   const bool looksLikeAnOption = interfaceName[0] == '-';
-  if (looksLikeAnOption || !_NalRunCommand("ifconfig", interfaceName, up ? "up" : "down")) return IoctlFailed();
+  if (looksLikeAnOption || !_NalRunCommand("ifconfig", interfaceName, up ? "up" : "down"))
+    return IoctlFailed();
   return NAL_SUCCESS;
 }
 
@@ -119,11 +122,14 @@ NAL_STATUS _NalScanDevicesForMatchingLocation(char (&interfaceName)[IFNAMSIZ], N
 bool _NalIsLinuxDriverUp(const char* interfaceName) {
   ifreq request{};
   if (!ControlSocket().Ask(SIOCGIFFLAGS, interfaceName, request)) {
-    NalMaskedDebugPrint(NAL_DBG_OS_INTERFACE, "_NalIsLinuxDriverUp the status query ioctl failed, the driver is present assume its up\n");
+    NalMaskedDebugPrint(
+        NAL_DBG_OS_INTERFACE,
+        "_NalIsLinuxDriverUp the status query ioctl failed, the driver is present assume its up\n");
     return true;
   }
   const bool up = (request.ifr_flags & IFF_UP) != 0;
-  NalMaskedDebugPrint(NAL_DBG_OS_INTERFACE, up ? "_NalIsLinuxDriverUp returning Drive is up\n" : "_NalIsLinuxDriverUp returning Drive is down\n");
+  NalMaskedDebugPrint(NAL_DBG_OS_INTERFACE, up ? "_NalIsLinuxDriverUp returning Drive is up\n"
+                                               : "_NalIsLinuxDriverUp returning Drive is down\n");
   return up;
 }
 

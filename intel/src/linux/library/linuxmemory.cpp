@@ -103,7 +103,8 @@ void _NalStartMemoryServices(bool directModeWanted) {
   Global_LinuxNonPagedMemoryTable.Clear();
   if (!directModeWanted) return;
   Global_DevMemFilePtr = open("/dev/mem", O_RDWR | O_CLOEXEC);
-  if (Global_DevMemFilePtr == -1) NalMaskedDebugPrint(NAL_DBG_ERROR, "Error opening /dev/mem, errno=%d \n", errno);
+  if (Global_DevMemFilePtr == -1)
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "Error opening /dev/mem, errno=%d \n", errno);
 }
 
 void _NalStopMemoryServices() {
@@ -112,17 +113,29 @@ void _NalStopMemoryServices() {
 
 bool NalCanMapMemoryToUserSpace() { return Global_DevMemFilePtr != -1; }
 
-u8 NalReadRegister8(u64 address) { return NalCanMapMemoryToUserSpace() ? Load<u8>(address) : NalReadRegister8Ioctl(address); }
+u8 NalReadRegister8(u64 address) {
+  return NalCanMapMemoryToUserSpace() ? Load<u8>(address) : NalReadRegister8Ioctl(address);
+}
 
-u16 NalReadRegister16(u64 address) { return NalCanMapMemoryToUserSpace() ? Load<u16>(address) : NalReadRegister16Ioctl(address); }
+u16 NalReadRegister16(u64 address) {
+  return NalCanMapMemoryToUserSpace() ? Load<u16>(address) : NalReadRegister16Ioctl(address);
+}
 
-u32 NalReadRegister32(u64 address) { return NalCanMapMemoryToUserSpace() ? Load<u32>(address) : NalReadRegister32Ioctl(address); }
+u32 NalReadRegister32(u64 address) {
+  return NalCanMapMemoryToUserSpace() ? Load<u32>(address) : NalReadRegister32Ioctl(address);
+}
 
-u8 NalWriteRegister8(u64 address, u8 value) { return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister8Ioctl(address, value); }
+u8 NalWriteRegister8(u64 address, u8 value) {
+  return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister8Ioctl(address, value);
+}
 
-u8 NalWriteRegister16(u64 address, u16 value) { return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister16Ioctl(address, value); }
+u8 NalWriteRegister16(u64 address, u16 value) {
+  return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister16Ioctl(address, value);
+}
 
-u8 NalWriteRegister32(u64 address, u32 value) { return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister32Ioctl(address, value); }
+u8 NalWriteRegister32(u64 address, u32 value) {
+  return NalCanMapMemoryToUserSpace() ? Store(address, value) : NalWriteRegister32Ioctl(address, value);
+}
 
 NAL_STATUS NalMmapAddress(u64* virtualAddress, u64 physicalAddress, u32* length) {
   if (virtualAddress == nullptr || length == nullptr) return NAL_INVALID_PARAMETER;
@@ -131,7 +144,8 @@ NAL_STATUS NalMmapAddress(u64* virtualAddress, u64 physicalAddress, u32* length)
 }
 
 NAL_STATUS NalUnmapAddress(u64 virtualAddress, u64 physicalAddress, u32 length) {
-  return NalCanMapMemoryToUserSpace() ? UnmapDirectly(virtualAddress) : NalUnmapAddressIoctl(virtualAddress, physicalAddress, length);
+  return NalCanMapMemoryToUserSpace() ? UnmapDirectly(virtualAddress)
+                                      : NalUnmapAddressIoctl(virtualAddress, physicalAddress, length);
 }
 
 u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress) {

@@ -20,7 +20,9 @@ namespace {
 constexpr char kDeviceNode[] = "/dev/nal";
 constexpr std::string_view NalDriverVersion = "1.1.1.0";
 
-bool NalIsTargetOperatingSystem(const utsname& system) { return std::string_view(system.machine) == "x86_64"; }
+bool NalIsTargetOperatingSystem(const utsname& system) {
+  return std::string_view(system.machine) == "x86_64";
+}
 
 NAL_STATUS NalCheckSecurity() { return getuid() == 0 ? NAL_SUCCESS : AccessDenied(); }
 
