@@ -3,8 +3,12 @@
 #include <string_view>
 
 #include "network/networkdevice.h"
+#include "network/netxml.h"
+#include "network/tests/firmwaretest.h"
 #include "network/tests/linktest.h"
 #include "network/tests/speedtest.h"
+#include "network/vendors/broadcomqueries.h"
+#include "network/vendors/selftests.h"
 #include "platform/zelcommon/platform.h"
 
 namespace {
@@ -19,6 +23,43 @@ bool IsExcludedOemAdapter(const NetworkDevice& adapter) {
          std::ranges::count(OemSubsystemDeviceIds, adapter.GetSubDevID()) > 0;
 }
 
+// What the skip list takes out of an adapter's self-tests.
+struct Skipped {
+  bool extLoopback = false;
+  bool led = false;
+};
+
+void AttachSelfTests(NetworkDevice& adapter, Skipped skipped, XmlObject& deviceXml) {
+  const auto attach = [&](std::initializer_list<MAPITestId> ids) {
+    for (const MAPITestId id : ids) {
+      if ((id == kExternalLoopbackTest && skipped.extLoopback) || (id == kLedTest && skipped.led)) continue;
+      adapter.AddTestAndId(NewSelfTest(id, &adapter), deviceXml);
+    }
+  };
+
+  if (adapter.GetManufacturer() == netxml::Intel) {
+    attach(
+        {kMacRegisterTest, kInterruptTest, kPhyLoopbackTest, kExternalLoopbackTest, kFifoTest, kEepromTest});
+  } else if (adapter.GetManufacturer() == netxml::NetXen) {
+    attach({kMacRegisterTest, kInterruptTest, kEepromTest, kExternalLoopbackTest});
+  } else if (adapter.GetManufacturer() == netxml::Broadcom) {
+    const BmapiUse library;
+    if (!library.Started()) return;
+    unsigned int handle = 0;
+    GetDeviceHandle(adapter.GetInterface().c_str(), &handle);
+
+    attach({kMacRegisterTest, kMiiRegisterTest, kEepromTest, kInternalMemoryTest, kInterruptTest,
+            kMacLoopbackTest, kPhyLoopbackTest, kExternalLoopbackTest, kLedTest, kFifoTest});
+    adapter.AddTestAndId(new NICFirmwareTest(&adapter), deviceXml);
+    if (kovIsFactory() && Is5706Nic(handle) && !IsBNX2MountPoint()) {
+      attach({kPciExpressBusTest, kNvramChecksumTest});
+    } else {
+      attach({kLinkTest, kSpeedTest});
+    }
+    attach({kCpuTest});
+  }
+}
+
 }  // namespace
 
 void NetworkDevice::AttachTests(XmlObject& deviceXml, bool catalog) {
@@ -26,4 +67,9 @@ void NetworkDevice::AttachTests(XmlObject& deviceXml, bool catalog) {
 
   AddTestAndId(new NetLinkTest(this), deviceXml);
   AddTestAndId(new NICSpeedTest(this), deviceXml);
+
+  bool skipMacRange = false;
+  Skipped skipped;
+  CheckTestsToSkip(skipMacRange, skipped.extLoopback, skipped.led);
+  AttachSelfTests(*this, skipped, deviceXml);
 }

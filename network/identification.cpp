@@ -3,6 +3,7 @@
 #include "network/netxml.h"
 #include "network/pcifunction.h"
 #include "network/pcisummary.h"
+#include "network/vendorinterface.h"
 #include "platform/zelcommon/platform.h"
 #include "platform/zelcommon/smbdef.h"
 #include "platform/zelcommon/text.h"
@@ -78,6 +79,7 @@ void AddRootPortLink(const AdapterRecord& adapter, const XmlObject& summaryEntry
 }  // namespace
 
 void NetworkDevice::DoID(XmlObject& deviceXml, bool catalog) {
+  if (!catalog && kovIsFactory()) VendorInterface(this).UpdateVendorSpecificInformation();
   AddPlacement(deviceXml);
   AddProperties(deviceXml);
   AttachTests(deviceXml, catalog);

@@ -1,0 +1,56 @@
+// Running the system's tools and the vendors' programs. No shell is involved, so no argument can
+// change what a command does.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/zelcommon/files.h"
+
+// A file with a fixed name in a folder that anyone may write to. It is made afresh, never through a
+// link, and from then on reached by its descriptor alone.
+class WorkingFile {
+ public:
+  explicit WorkingFile(const char* path, std::string_view content = "");
+
+  // False when the file could not be made or filled.
+  bool IsOpen() const { return file_.IsOpen(); }
+  int Descriptor() const { return file_.Get(); }
+
+ private:
+  FileDescriptor file_;
+};
+
+// Where a command's standard streams lead. Without a file, the input is empty and the errors go to
+// the debug trace: the module tools complain on every healthy run.
+struct Redirections {
+  const WorkingFile* input = nullptr;
+  const WorkingFile* output = nullptr;
+  const WorkingFile* errors = nullptr;
+};
+
+struct CommandResult {
+  // None when a file was not open, the program could not be started, it died on a signal, it ran for
+  // more than half an hour, or its output could not be read.
+  std::optional<int> exitCode;
+  std::string output;
+
+  bool Succeeded() const { return exitCode == 0; }
+  // Only a program that ran to its end and said something has tested anything.
+  bool Reported() const { return exitCode && output.find_first_not_of(" \t\r\n") != std::string::npos; }
+  std::vector<std::string> Lines() const;
+};
+
+// The first word is looked up in PATH unless it holds a slash.
+CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
+
+// Whether lsmod lists a module of exactly that name.
+bool IsModuleLoaded(std::string_view name);
+
+// Runs "ifconfig NAME up". False when that fails, or when the name would be taken for an option.
+bool BringInterfaceUp(const std::string& name);
+
+// A device's MAC address as the vendors' programs print it: twelve digits.
+std::string WithoutDashes(std::string macAddress);

@@ -1,0 +1,103 @@
+// The choice of a back-end, and the clean-up that each one needs.
+#include "network/vendors/mapibasetest.h"
+
+#include "framework/scopeexit.h"
+#include "network/networkdevice.h"
+#include "network/netxml.h"
+#include "network/vendors/b57ldiag.h"
+#include "network/vendors/bmapibackend.h"
+#include "network/vendors/intelmapi.h"
+#include "network/vendors/netxendiag.h"
+#include "network/vendors/xdiag.h"
+#include "platform/zelcommon/platform.h"
+#include "platform/zelcommon/trace.h"
+#include "platform/zelcommon/translate.h"
+
+const ClassRegistrar<MAPIBaseTest> MAPIBaseTestClassRegistrar;
+
+MAPIBaseTest::MAPIBaseTest(const std::string& testName, NetworkDevice* adapter, unsigned short testId,
+                           const std::string& englishCaption, const std::string& englishDescription)
+    : PersistentClass(testName, adapter), testId_(testId) {
+  caption = Translate(englishCaption);
+  description = Translate(englishDescription);
+  interactive = quick = complete = singleThread = true;
+}
+
+void MAPIBaseTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int /*version*/) {
+  Test::ReadAndWrite(stream, dir, 0);
+  Persist(stream, dir, testId_, reserved_);
+}
+
+NetworkDevice* MAPIBaseTest::GetNetworkDevice() const { return dynamic_cast<NetworkDevice*>(GetDevice()); }
+
+bool MAPIBaseTest::DoRun(const XmlObject& /*command*/) {
+  dbgprintf("Hello from MAPIBaseTest::DoRun()\n");
+  const std::string manufacturer = GetNetworkDevice() != nullptr ? GetNetworkDevice()->GetManufacturer() : "";
+  if (manufacturer == netxml::Broadcom) {
+    RunBroadcomTest();
+  } else if (manufacturer == netxml::Intel) {
+    RunIntelTest();
+  } else if (manufacturer == netxml::NetXen) {
+    RunNetXenTest();
+  } else {
+    throw ZelError("This test is not supported for this device");
+  }
+  return true;
+}
+
+void MAPIBaseTest::RunBetweenHooks(NetMAPI& backEnd, unsigned short result) {
+  BeginningOfTest(result);
+  backEnd.RunDiagnostics(testId_, result);
+  EndOfTest(result);
+}
+
+void MAPIBaseTest::RunBroadcomTest() {
+  BMAPI backEnd(GetNetworkDevice());
+  backEnd.Initialize();
+  const ScopeExit uninitialize([&] { backEnd.Uninitialize(); });
+  if (!kovIsFactory() || testId_ != kExternalLoopbackTest) {
+    RunBetweenHooks(backEnd);
+  } else if (backEnd.IsBCM57Family()) {
+    RunB57ldiag(0);
+  } else {
+    RunXdiag(0);
+  }
+}
+
+void MAPIBaseTest::RunIntelTest() {
+  IntelMAPI backEnd(GetNetworkDevice());
+  dbgprintf("Calling Intel Mgt API's\n");
+  backEnd.Initialize();
+  const ScopeExit uninitialize([&] { backEnd.Uninitialize(); });
+  dbgprintf("IntelMAPI RunDiagnostics running..\n");
+  RunBetweenHooks(backEnd);
+}
+
+void MAPIBaseTest::RunNetXenTest() {
+  dbgprintf("Calling NetXen Mgt API's\n");
+  NetXenDiag backEnd(GetNetworkDevice());
+  dbgprintf("NetXen RunDiagnostics running..\n");
+  RunBetweenHooks(backEnd);
+}
+
+// Wherever the run fails, the adapter goes back to the operating system's driver.
+template <class BackEnd>
+void MAPIBaseTest::RunOnDiagnosticDriver(unsigned short result) {
+  BackEnd backEnd(GetNetworkDevice());
+  try {
+    RunBetweenHooks(backEnd, result);
+  } catch (...) {
+    backEnd.ResumeDriver();
+    throw;
+  }
+}
+
+void MAPIBaseTest::RunXdiag(unsigned short result) {
+  dbgprintf("Hello from MAPIBaseTest::RunXdiag()\n");
+  RunOnDiagnosticDriver<Xdiag>(result);
+}
+
+void MAPIBaseTest::RunB57ldiag(unsigned short result) {
+  dbgprintf("Hello from MAPIBaseTest::RunB57ldiag()\n");
+  RunOnDiagnosticDriver<B57ldiag>(result);
+}

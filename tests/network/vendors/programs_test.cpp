@@ -1,0 +1,134 @@
+// The self-tests that go through the vendors' diagnostic programs.
+#include <filesystem>
+
+#include "tests/network/vendors/vendormachine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+
+constexpr char kLoopbackFailed[] = "Loopback test failed";
+
+TEST(VendorPrograms, TheVerdictIsThatOfTheTestedPortAlone) {
+  for (const std::string& adapter : {kBnx2Adapter, kTg3Adapter, kNetXenAdapter}) {
+    const std::string message =
+        adapter == kNetXenAdapter ? "NetXen External loopback test failed" : kLoopbackFailed;
+    EXPECT_THAT(VendorMachine({adapter + ",fault=vendor-test", adapter}).Run("ExtLoopbackTest"), Passed());
+    EXPECT_THAT(VendorMachine({adapter, adapter + ",fault=vendor-test"}).Run("ExtLoopbackTest"),
+                FailedWith(message));
+    EXPECT_THAT(VendorMachine({adapter + ",plug=0"}).Run("ExtLoopbackTest"), FailedWith(message));
+  }
+}
+
+TEST(VendorPrograms, XdiagRunsBetweenTwoModuleSwapsAndRecordsItsListing) {
+  VendorMachine bench({kBnx2Adapter});
+  ASSERT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+  std::vector<std::string> expected;
+  for (const char* program : {"xdiag -ver", "xdiag -t abcd -T D3 -c 0"}) {
+    expected.insert(expected.end(), {"rmmod bnx2", "insmod bxbdrv.ko", "insmod b06kdiag.ko",
+                                     "mknod /dev/bcm_diag c 240 0", "lsmod", program, "rmmod b06kdiag",
+                                     "rmmod bxbdrv", "rmmod bnx2", "modprobe bnx2", "lsmod"});
+  }
+  EXPECT_EQ(bench.machine.CommandLog(), expected);
+  EXPECT_THAT(bench.Run("NicFirmwareTest", {{"Firmware", "bc 5.2.3"}}), Not(Passed())) << "xdiag says 5.2.3";
+}
+
+TEST(VendorPrograms, B57ldiagGetsAScriptThatSelectsTheAdaptersPort) {
+  VendorMachine bench({kTg3Adapter, kTg3Adapter});
+  ASSERT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+  EXPECT_THAT(bench.machine.CommandLog(),
+              ElementsAre("rmmod tg3", "insmod tg3d.ko", "lsmod", "ifconfig eth1 up", "b57ldiagi",
+                          "b57ldiagi64", "rmmod tg3d", "modprobe tg3", "lsmod", "ifconfig eth1 up"));
+  EXPECT_THAT(sim::ReadLines("/tmp/_vizeduzev_b57ldiag_test"),
+              ElementsAre("device 1 ", "pkttest -e -n10", "A", "q"));
+}
+
+TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
+  const std::string listing = R"([ "$1" = -ver ] && echo '0:5709:C0 001B213C4D10 5.2.3' && exit; )";
+  const struct {
+    std::string adapter, program, script;
+  } kRows[] = {
+      {kBnx2Adapter, "xdiag", ""},
+      {kBnx2Adapter, "xdiag", listing + "true"},
+      {kBnx2Adapter, "xdiag", listing + "echo testing; kill -KILL $$"},
+      {kBnx2Adapter, "xdiag", listing + "echo Invalid card"},
+      {kBnx2Adapter, "xdiag", "echo '0:5709 001B213C4D10 5.2.3'"},
+      {kBnx2Adapter, "xdiag", "echo '0:5709:C0 001B213C4D10'"},
+      {kBnx2Adapter, "b06kdiag.ko", ""},
+      {kTg3Adapter, "b57ldiagi64", ""},
+      {kTg3Adapter, "b57ldiagi64", "true"},
+      {kTg3Adapter, "b57ldiagi64", "echo testing; kill -KILL $$"},
+      {kTg3Adapter, "b57ldiagi", "echo '0 5704C 001B21FFFFFF'"},
+      {kTg3Adapter, "b57ldiagi", "echo ' 0 5704C 001B213C4D10'"},
+      {kTg3Adapter, "tg3d.ko", ""},
+  };
+  for (const auto& [adapter, program, script] : kRows) {
+    VendorMachine bench({adapter});
+    script.empty() ? void(fs::remove(program)) : VendorMachine::ReplaceProgram(program, script);
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(kLoopbackFailed)) << program << ": " << script;
+  }
+}
+
+TEST(VendorPrograms, ADiagnosticDriverThatStaysLoadedIsNotTakenForTg3) {
+  VendorMachine bench({kTg3Adapter});
+  VendorMachine::ReplaceProgram(std::string(sim::kToolsFolder) + "/modprobe", "insmod tg3d.ko");
+  bench.component.Run("eth0", "ExtLoopbackTest");
+  EXPECT_EQ(bench.machine.CommandLog().back(), "lsmod") << "the interface was brought up on tg3d";
+}
+
+TEST(VendorPrograms, NetXenTestsPassOnlyOnTheirOwnSection) {
+  VendorMachine bench({kNetXenAdapter});
+  for (const char* test : {"MACRegTest", "InterruptTest", "EEPROMTest"})
+    EXPECT_THAT(bench.Run(test), Passed());
+  EXPECT_FALSE(fs::exists("/tmp/output"));
+
+  VendorMachine::ReplaceProgram("nxudiag",
+                                "echo 'Hardware: FAILED'; echo 'FLASH/NVRAM: PASSED'; [ $3 != -F ]");
+  EXPECT_THAT(bench.Run("MACRegTest"), FailedWith("NetXen MAC Register test failed"));
+  EXPECT_THAT(bench.Run("InterruptTest"), FailedWith("NetXen Interrupt test failed"));
+  EXPECT_THAT(bench.Run("EEPROMTest"), FailedWith("NetXen EEPROM test failed")) << "the exit code was 1";
+
+  fs::remove("nxudiag");
+  EXPECT_THAT(bench.Run("MACRegTest"), FailedWith("NetXen Executable not found"));
+}
+
+TEST(VendorPrograms, AnInterfaceNameIsNeverACommand) {
+  for (const std::string& adapter : {kTg3Adapter, kNetXenAdapter}) {
+    VendorMachine bench({adapter + ",name=e;touch${IFS}x"});
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+    EXPECT_THAT(bench.machine.CommandLog(), Contains("ifconfig e;touch${IFS}x up"));
+    EXPECT_FALSE(fs::exists("x"));
+  }
+}
+
+TEST(VendorPrograms, WorkingFilesAreNeverWrittenThroughAPlantedLink) {
+  for (const std::string& adapter : {kBnx2Adapter, kTg3Adapter, kNetXenAdapter}) {
+    VendorMachine bench({adapter});
+    sim::WriteFile("/root/victim", "precious");
+    for (const char* name : {"mac.txt", "mac.err", "input", "output", "_b57ldiagi_verinput",
+                             "_b57ldiagi_veroutput", "_b57ldiagi_vererr", "_vizeduzev_b57ldiag_test"}) {
+      fs::create_symlink("/root/victim", fs::path("/tmp") / name);
+    }
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+    EXPECT_THAT(sim::ReadLines("/root/victim"), ElementsAre("precious"));
+
+    for (const char* path : {"/tmp/mac.txt", "/tmp/input", "/tmp/_vizeduzev_b57ldiag_test"}) {
+      fs::remove(path);
+      fs::create_directory(path);
+    }
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), Not(Passed())) << "a working file could not be made";
+  }
+}
+
+TEST(VendorPrograms, TheOperatorIsAskedForThePlugBeforeASecondTry) {
+  VendorMachine bench({kNetXenAdapter + ",plug=0"});
+  bench.Run("ExtLoopbackTest");
+  EXPECT_EQ(bench.component.Events("diagPrompt").size(), 0);
+  bench.Run("ExtLoopbackTest", {{"retries", "1"}});
+  EXPECT_EQ(bench.component.Events("diagPrompt").size(), 1);
+}
+
+}  // namespace

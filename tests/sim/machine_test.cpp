@@ -1,0 +1,72 @@
+// The simulator's promises: it runs any program, touches nothing outside, and stops stray DMA.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "sim/hardware/host_memory.h"
+#include "tests/support/paths.h"
+#include "tests/support/program.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+support::ProgramResult Simulate(std::vector<std::string> options, const std::string& script) {
+  options.insert(options.begin(), support::SimPath());
+  options.insert(options.end(), {"--", "sh", "-c", script});
+  return support::RunProgram(options);
+}
+
+TEST(Simulator, OrdinaryToolsSeeTheAdapterAndThePeerAndTheStatusComesBack) {
+  const auto run =
+      Simulate({"--adapter", "8086:105e,mac=02:00:00:00:00:07,ip=10.1.2.3", "--peer",
+                "echo greetings >hello; busybox httpd -p 8080"},
+               "PATH=$PATH:/usr/sbin; lspci -n; ethtool -i eth0; ip address show eth0; sleep 3000;"
+               "busybox wget -qO- http://10.1.2.1:8080/hello; exit 7");
+  EXPECT_EQ(run.status, 7) << run;
+  for (const char* text :
+       {"01:00.0 0200: 8086:105e", "bus-info: 0000:01:00.0", "02:00:00:00:00:07", "greetings"}) {
+    EXPECT_THAT(run.out, HasSubstr(text));
+  }
+}
+
+TEST(Simulator, FixedFilesArePrivateWhileTheChosenDirectoryIsReal) {
+  const support::ScratchDirectory scratch;
+  const std::vector<std::string> folders = {"/tmp", "/root", "/etc", "/dev", "/var/log", "/sys/firmware"};
+  const std::string name = scratch.Path().filename().string() + ".marker";
+  std::string script = "set -e; touch result";
+  for (const std::string& folder : folders) script += "; touch " + folder + "/" + name;
+
+  const auto run = Simulate({"--dir", scratch.Path()}, script);
+  EXPECT_EQ(run.status, 0) << run;
+  EXPECT_TRUE(fs::exists("result"));
+  for (const std::string& folder : folders) EXPECT_FALSE(fs::exists(fs::path(folder) / name)) << folder;
+}
+
+TEST(Simulator, RefusesBadDescriptions) {
+  for (const char* adapter : {"8086", "8086:105e,fault=bent", "8086:105e,mac=1:2", "8086:105e,pci=00:00.0"}) {
+    EXPECT_EQ(Simulate({"--adapter", adapter}, "true").status, 2) << adapter;
+  }
+}
+
+TEST(Simulator, SaysSoWhereNamespacesAreNotAllowed) {
+  const auto run =
+      Simulate({}, "echo 0 >/proc/sys/user/max_user_namespaces && " + support::SimPath() + " true");
+  EXPECT_EQ(run.status, 125);
+  EXPECT_THAT(run.err, HasSubstr("does not allow"));
+}
+
+TEST(SimulatorDeathTest, DmaOutsideAllocatedMemoryAbortsTheRun) {
+  sim::HostMemory memory;
+  const sim::u64 block = memory.Allocate(100, 0, false);
+  const sim::u64 high = memory.Allocate(100, 0, true);
+  EXPECT_EQ(memory.At(block + 1, 99).size(), 99);
+  EXPECT_DEATH(memory.At(block + 1, 100), "outside allocated memory");
+  EXPECT_DEATH(memory.At(high & 0xFFFFFFFF, 1), "outside allocated memory");
+  memory.Free(block);
+  EXPECT_DEATH(memory.At(block, 1), "outside allocated memory");
+}
+
+}  // namespace
