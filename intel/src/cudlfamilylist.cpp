@@ -1,4 +1,5 @@
 // The families that have diagnostics, by module number.
+#include "intel/adapters/module3/module3.h"
 #include "intel/src/cudlfunctions.h"
 #include "intel/src/nalstatus.h"
 
@@ -17,7 +18,7 @@ constexpr CUDL_FAMILY kFamilies[] = {
     // 2: first 10-gigabit
     nullptr,
     // 3: later 10-gigabit
-    nullptr,
+    CudlInitFuncPointersModule3,
     // 4: ixgol
     CudlInitFuncPointersModule4,
 };

@@ -72,7 +72,8 @@ struct NAL_ADAPTER_STRUCTURE {
   u32 LastRssHash;
   NAL_TIMESYNC_PARAMETERS TimesyncParameters;
 
-  bool IsVirtualFunction;  // opened through a virtual function's location
+  bool IsVirtualFunction;     // opened through a virtual function's location
+  NAL_ADAPTER_HANDLE Parent;  // of such a function; otherwise null
   void* AppContext;
 };
 

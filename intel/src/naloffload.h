@@ -32,8 +32,17 @@ inline constexpr u32 NAL_FILTER_TUPLE = 1;
 // Says which offloads the next frame wants; all zero asks for none.
 struct NAL_PACKET_CONTEXT {
   u64 Flags;
-  u64 Details[3];
+  u32 PayloadLength;
+  u16 SegmentSize;
+  u8 MacHeaderLength;
+  u16 IpHeaderLength;
+  u8 Layer4HeaderLength;
+  bool IsFcoe;
 };
+inline constexpr u64 NAL_PACKET_IPV4 = 0x1;
+inline constexpr u64 NAL_PACKET_IPV6 = 0x2;
+inline constexpr u64 NAL_PACKET_TCP = 0x10;
+inline constexpr u64 NAL_PACKET_UDP = 0x20;
 
 struct NAL_MACSEC_PARAMETERS {
   u32 StationAddressLow;   // bytes 0 to 3 of the MAC address

@@ -1,0 +1,38 @@
+// The data path: single frames through the rings.
+#pragma once
+
+#include "intel/src/nal.h"
+
+// Queue a frame. PacketTooLarge when it does not fit a buffer; ResourceUnavailable, with nothing
+// queued, without a ring or when descriptors or buffers run short.
+NAL_STATUS _NalIxgbeTransmitDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data, u32 length,
+                                        u32* flags);
+// The address and the length are filled in; with null `data` the descriptor is queued as it is.
+NAL_STATUS _NalIxgbeTransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data,
+                                                     u32 length, u32* flags,
+                                                     const NAL_GENERIC_DESCRIPTOR* descriptor);
+NAL_STATUS _NalIxgbeTransmitDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                              const NAL_GENERIC_DESCRIPTOR* descriptor);
+
+// Also wait `timeout` microseconds for the frame to leave. After TransmitTimedOut it stays queued.
+NAL_STATUS _NalIxgbeTransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data,
+                                                  u32 length, u32 timeout, u32* flags);
+NAL_STATUS _NalIxgbeTransmitDataAndDescOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                         const u8* data, u32 length, u32 timeout, u32* flags,
+                                                         const NAL_GENERIC_DESCRIPTOR* descriptor);
+// Does not report a missing confirmation: whether the frame left shows when it is received.
+NAL_STATUS _NalIxgbe82598Rev0TransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                           const u8* data, u32 length, u32 timeout,
+                                                           u32* flags);
+
+// Also gives the pool back the buffers of frames that have left.
+NAL_STATUS _NalIxgbeGetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count);
+
+// Take the next frame, or give ResourceUnavailable. Every pointer may be null; a frame that does not
+// fit is cut.
+NAL_STATUS _NalIxgbeReceiveDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u8* buffer, u32* length,
+                                       u32* flags);
+NAL_STATUS _NalIxgbeReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u8* buffer,
+                                                    u32* length, u32* flags,
+                                                    NAL_GENERIC_DESCRIPTOR* descriptor);
+NAL_STATUS _NalIxgbeGetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count);
