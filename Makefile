@@ -2,7 +2,7 @@
 
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all run test bench format packages clean
+.PHONY: all run test bench tidy format packages clean
 
 all: packages
 	cmake --preset release
@@ -19,6 +19,11 @@ test: packages
 
 bench: all
 	cmake --build --preset release --target bench
+
+tidy:
+	@scripts/install-packages clang-tidy
+	cmake --preset release
+	@scripts/tidy
 
 format: packages
 	@clang-format -i $(SOURCES)
