@@ -58,3 +58,15 @@ bool e1000_get_kmrn_lock_loss_workaround_ich8lan(e1000_hw* hw);
 s32 e1000_set_d0_lplu_state_ich8lan(e1000_hw* hw, bool active);
 s32 e1000_set_d3_lplu_state_ich8lan(e1000_hw* hw, bool active);
 s32 e1000_set_lplu_state_pchlan(e1000_hw* hw, bool active);
+
+namespace e1000 {
+
+inline bool IsIch8(const e1000_hw* hw) { return hw->mac.type == e1000_ich8lan; }
+inline bool IsPch(const e1000_hw* hw) { return hw->mac.type == e1000_pchlan; }
+
+// Drops the wake-up state of an 82577 or 82578, which survives a reset.
+void ClearPhyWakeup(e1000_hw* hw);
+// After any reset of the PHY: the wake-up state, the LCD configuration and the OEM bits.
+s32 ConfigureChipsetPhy(e1000_hw* hw);
+
+}  // namespace e1000

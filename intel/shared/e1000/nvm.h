@@ -56,6 +56,9 @@ bool HasWideSpiAddress(const e1000_hw* hw, u32 eecd_value);
 // The EEPROM of the PCI Express controllers: SPI, sized by the EECD value and read through EERD.
 void UseSpiEepromBehindEerd(e1000_hw* hw, u32 eecd_value);
 
+// Unless `mark` is set in the word at `offset`, sets it and updates the checksum.
+s32 MarkAndCommit(e1000_hw* hw, u16 offset, u16 mark);
+
 // Bits that a controller needs in one word of its NVM, whatever is written there.
 struct ForcedNvmBits {
   u16 word;

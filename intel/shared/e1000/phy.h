@@ -65,6 +65,9 @@ struct RegisterPath {
   s32 (*write)(e1000_hw*, u32 offset, u16 data);
 };
 
+// An MDIO read into `data`, or write from it, of the register that `offset` names within its page.
+s32 AccessMdic(e1000_hw* hw, u32 offset, u16* data, bool read);
+
 // Read, change, write.
 s32 ChangeBits(e1000_hw* hw, RegisterPath path, u32 offset, u16 clear, u16 set);
 s32 ChangePhyBits(e1000_hw* hw, u32 offset, u16 clear, u16 set);
@@ -75,11 +78,36 @@ s32 ReadPhyTwice(e1000_hw* hw, u32 offset, u16* data);
 // Stops at the first failure.
 s32 WritePhyScript(e1000_hw* hw, std::span<const PhyWrite> script);
 
-// The address, abilities and reset time that a family's copper PHY starts with.
+// Gives the PHY the longest times to answer on the Kumeran link, which 10 Mb/s needs.
+s32 RelaxKumeranTiming(e1000_hw* hw, RegisterPath kumeran);
+
+// The address, abilities and reset operations that a family's copper PHY starts with.
 void SetCopperPhyDefaults(e1000_hw* hw, e1000_phy_type type, u32 reset_delay_us);
+
+// One reading of phy.id and phy.revision.
+s32 ReadPhyId(e1000_hw* hw);
+// Identifies the PHY; any other than `id` is E1000_ERR_PHY.
+s32 ExpectPhy(e1000_hw* hw, u32 id);
+
+// Waits up to 100 ms for the firmware to configure a port after a PHY reset; else E1000_ERR_RESET.
+s32 WaitForFirmwareConfiguration(e1000_hw* hw, u32 port);
+
+// Negotiates or forces the link, and runs `on_link` if it comes up at once.
+s32 StartCopperLink(e1000_hw* hw, s32 (*on_link)(e1000_hw*));
+
+// Applies phy.mdix to a PHY register that has one bit for "automatic" and one for "crossed".
+s32 ChooseCrossover(e1000_hw* hw, u32 offset, u16 automatic_bit, u16 force_bit);
+// A forced link cannot find the crossover by itself. `trace` is the debug text for the new value.
+s32 DisableCrossover(e1000_hw* hw, u32 offset, u16 crossover_bits, const char* trace);
+// The whole forced set-up of a PHY that needs no reset for it.
+s32 ForceLinkWithoutCrossover(e1000_hw* hw, u32 offset, u16 crossover_bits, const char* trace);
 
 // Forces the MAC and the PHY's control register, to which `also_set` is added.
 s32 ForcePhyControl(e1000_hw* hw, u16 also_set = 0);
+
+inline s32 WaitTwoSecondsForLink(e1000_hw* hw, bool* link) {
+  return e1000_phy_has_link_generic(hw, 20, 100'000, link);
+}
 
 // With phy.autoneg_wait_to_complete, waits twice two seconds for a forced link. `nudge`, when given,
 // runs in between if there is no link yet.

@@ -1,0 +1,118 @@
+// Hands the controller code's hardware accesses to the access core, and one to the gigabit module.
+#include "intel/shared/e1000/access.h"
+
+#include "intel/src/nal.h"
+
+NAL_STATUS NalI8254xWriteMacRegisterIo32(NAL_ADAPTER_STRUCTURE* adapter, u32 offset, u32 value);
+
+using namespace e1000;
+
+namespace {
+
+struct MovedRegister {
+  u32 later;
+  u32 on_82542;
+};
+
+constexpr MovedRegister kMovedRegisters[] = {
+    // Flow-control thresholds.
+    {0x2160, 0x0168},
+    {0x2168, 0x0160},
+    // Packet-buffer pointers.
+    {0x2410, 0x8000},
+    {0x2418, 0x8008},
+    {0x3410, 0x8010},
+    {0x3418, 0x8018},
+    // The two receive rings.
+    {0x2800, 0x0110},
+    {0x2804, 0x0114},
+    {0x2808, 0x0118},
+    {0x2810, 0x0120},
+    {0x2818, 0x0128},
+    {0x2820, 0x0108},
+    {0x2900, 0x0138},
+    {0x2904, 0x013C},
+    {0x2908, 0x0140},
+    {0x2910, 0x0148},
+    {0x2918, 0x0150},
+    // The transmit ring.
+    {0x3800, 0x0420},
+    {0x3804, 0x0424},
+    {0x3808, 0x0428},
+    {0x3810, 0x0430},
+    {0x3818, 0x0438},
+    {0x3820, 0x0440},
+    // Filter arrays.
+    {reg::MTA, 0x0200},
+    {reg::RA, 0x0040},
+    {reg::VFTA, 0x0600},
+};
+
+u32 EffectiveOffset(const e1000_hw* hw, u32 base, u32 index) {
+  return (hw->mac.type < e1000_82543 ? e1000_translate_register_82542(base) : base) + index * sizeof(u32);
+}
+
+void WritePciCommand(e1000_hw* hw, u16 command) {
+  if (hw->back->InitFlags & NAL_INIT_PCI_COMMAND) e1000_write_pci_cfg(hw, pci::COMMAND, &command);
+}
+
+}  // namespace
+
+u32 e1000_translate_register_82542(u32 offset) {
+  for (const MovedRegister& moved : kMovedRegisters) {
+    if (moved.later == offset) return moved.on_82542;
+  }
+  return offset;
+}
+
+u32 E1000_READ_REG(e1000_hw* hw, u32 offset, u32 index) {
+  return _NalReadMacReg(hw->back, EffectiveOffset(hw, offset, index));
+}
+
+void E1000_WRITE_REG(e1000_hw* hw, u32 offset, u32 value) { E1000_WRITE_REG_ARRAY(hw, offset, 0, value); }
+
+void E1000_WRITE_REG_ARRAY(e1000_hw* hw, u32 base, u32 index, u32 value) {
+  NalWriteMacRegister32(hw->back, EffectiveOffset(hw, base, index), value);
+}
+
+void E1000_WRITE_FLUSH(e1000_hw* hw) { E1000_READ_REG(hw, reg::STATUS); }
+
+void e1000::ChangeBits(e1000_hw* hw, u32 offset, u32 clear, u32 set) {
+  E1000_WRITE_REG(hw, offset, (E1000_READ_REG(hw, offset) & ~clear) | set);
+}
+
+void _NalE1000WriteMacRegPortIo(NAL_ADAPTER_STRUCTURE* adapter, u32 offset, u32 value) {
+  NalI8254xWriteMacRegisterIo32(adapter, offset, value);
+}
+
+void e1000_read_pci_cfg(e1000_hw* hw, u32 offset, u16* value) {
+  constexpr u32 kLowBytes = 0x3;
+  constexpr u32 kHighBytes = 0xC;
+  const bool high = offset % 4 != 0;
+  u32 dword = 0;
+  if (NalReadPciConfigVariable(offset / 4, high ? kHighBytes : kLowBytes, &dword, hw->back->DeviceLocation) ==
+      NAL_SUCCESS) {
+    *value = high ? dword >> 16 : dword;
+  }
+}
+
+void e1000_write_pci_cfg(e1000_hw* hw, u32 offset, const u16* value) {
+  _NalWritePciConfig16(offset, *value, hw->back->DeviceLocation);
+}
+
+void e1000_pci_set_mwi(e1000_hw* hw) {
+  WritePciCommand(hw, hw->bus.pci_cmd_word | pci::kMemoryWriteInvalidate);
+}
+
+void e1000_pci_clear_mwi(e1000_hw* hw) {
+  WritePciCommand(hw, hw->bus.pci_cmd_word & ~pci::kMemoryWriteInvalidate);
+}
+
+s32 e1000_read_pcie_cap_reg(e1000_hw*, u32, u16*) { return 1; }
+
+u32 _NalE1000ReadIch8Reg(u64 base, u32 offset) { return NalReadRegister32(base + offset); }
+u16 _NalE1000ReadIch8Reg16(u64 base, u32 offset) { return NalReadRegister16(base + offset); }
+u8 _NalE1000ReadIch8Reg8(u64 base, u32 offset) { return NalReadRegister8(base + offset); }
+void _NalE1000WriteIch8Reg(u64 base, u32 offset, u32 value) { NalWriteRegister32(base + offset, value); }
+void _NalE1000WriteIch8Reg16(u64 base, u32 offset, u16 value) { NalWriteRegister16(base + offset, value); }
+void _NalE1000WriteIch8Reg8(u64 base, u32 offset, u8 value) { NalWriteRegister8(base + offset, value); }
