@@ -1,5 +1,4 @@
 // A device's tests and diagnoses: adding, finding and running them.
-
 #include "framework/device.h"
 #include "framework/diagnosis.h"
 #include "framework/failure.h"
@@ -29,13 +28,6 @@ void ReplaceNamesake(std::vector<std::unique_ptr<T>>& list, T* added) {
 std::string TestName(const XmlObject& command) { return command.GetAttributeValue(xmldef::test); }
 
 ZelError TestNotFound(const XmlObject& command) { return ZelError("Test not found", TestName(command)); }
-
-// The format comes from a message catalog, so it is not handed to printf.
-std::string DiagnosisCaption(const std::string& deviceLabel) {
-  std::string text = Translate("Device Diagnosis for %s");
-  const size_t slot = text.find("%s");
-  return slot == std::string::npos ? text : text.replace(slot, 2, deviceLabel);
-}
 
 void SendDiagnosisProgress(const std::string& deviceName, size_t done, size_t of) {
   if (pTestComponent == nullptr) return;
@@ -94,7 +86,7 @@ std::string Device::RunDiagnosis(XmlObject& command) {
   const std::string deviceLabel = Label(*this);
   XmlObject report = XmlObject::WithTag("diagnosisResult");
   report.SetAttribute(xmldef::device, name);
-  report.SetAttribute(xmldef::caption, DiagnosisCaption(deviceLabel));
+  report.SetAttribute(xmldef::caption, TranslateWith("Device Diagnosis for %s", deviceLabel));
 
   const TickTimer timer;
   bool allPassed = true;

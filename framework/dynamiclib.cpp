@@ -8,6 +8,8 @@
 #include "framework/fileutil.h"
 #include "platform/zelcommon/trace.h"
 
+void* const DLIB_NONE = nullptr;
+
 void* OpenDynamicLib(const char* path) {
   void* handle = dlopen(path, RTLD_LAZY);
   if (handle == DLIB_NONE) dbgprintf("%s\n", dlerror());

@@ -3,17 +3,19 @@
 
 #include <string>
 
+#include "framework/export.h"
+
 // The handle that names no library.
-inline constexpr void* DLIB_NONE = nullptr;
+extern LANPROBE_EXPORT void* const DLIB_NONE;
 
 // DLIB_NONE on failure, with the loader's reason in the debug trace.
-void* OpenDynamicLib(const char* path);
+LANPROBE_EXPORT void* OpenDynamicLib(const char* path);
 
 // Null when the library has no such symbol.
-void* GetFnAddress(void* handle, const char* name);
+LANPROBE_EXPORT void* GetFnAddress(void* handle, const char* name);
 
 // 0 on success.
-int CloseDynamicLib(void* handle);
+LANPROBE_EXPORT int CloseDynamicLib(void* handle);
 
 // The short name: "/usr/lib/libfoo.so.6" gives "foo".
-std::string GetLibName(const char* path);
+LANPROBE_EXPORT std::string GetLibName(const char* path);

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <mutex>
 
-class Mutex {
+#include "framework/export.h"
+
+class LANPROBE_EXPORT Mutex {
  public:
   Mutex() = default;
   // The copy is a mutex of its own, and unlocked.
@@ -21,7 +23,7 @@ class Mutex {
   std::atomic<int> holderLine = 0;  // For whoever debugs a deadlock; 0 when free.
 };
 
-class MutexLock {
+class LANPROBE_EXPORT MutexLock {
  public:
   MutexLock(Mutex& toLock, unsigned int seconds, int line);
   MutexLock(const MutexLock&) = delete;

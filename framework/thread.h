@@ -4,10 +4,11 @@
 #include <atomic>
 #include <memory>
 
+#include "framework/export.h"
 #include "framework/threadtovmanager.h"
 
 // Must not be destroyed before run() has ended, by returning, throwing or being canceled.
-class Thread {
+class LANPROBE_EXPORT Thread {
  public:
   virtual void run() = 0;
   virtual ~Thread();

@@ -6,6 +6,9 @@
 
 #include "framework/scopeexit.h"
 
+const int ThreadTovManager::AllClear;
+const int ThreadTovManager::Detached;
+
 ThreadTovManager* ThreadTovManager::Create(Entry function) { return new ThreadTovManagerLinux(function); }
 
 bool ThreadTovManager::Execute(void* entryArgument) {

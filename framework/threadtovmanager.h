@@ -5,15 +5,17 @@
 
 #include <atomic>
 
+#include "framework/export.h"
+
 // Must outlive its thread: it may be destroyed once GetState is kIdle.
-class ThreadTovManager {
+class LANPROBE_EXPORT ThreadTovManager {
  public:
   using Entry = void* (*)(void*);
   enum State { kIdle, kStarted, kRunning };
 
   // Attribute bits.
-  static constexpr int AllClear = 0;
-  static constexpr int Detached = 1;  // The thread is never joined. Set in a new starter.
+  static const int AllClear = 0;
+  static const int Detached = 1;  // The thread is never joined. Set in a new starter.
 
   // The starter for this operating system; the caller owns it.
   static ThreadTovManager* Create(Entry function);
@@ -49,7 +51,7 @@ class ThreadTovManager {
   int attributes = Detached;
 };
 
-class ThreadTovManagerLinux : public ThreadTovManager {
+class LANPROBE_EXPORT ThreadTovManagerLinux : public ThreadTovManager {
  public:
   using ThreadTovManager::ThreadTovManager;
   ~ThreadTovManagerLinux() override;
@@ -66,4 +68,4 @@ class ThreadTovManagerLinux : public ThreadTovManager {
   bool joinable = false;  // The handle is valid and nobody has joined it.
 };
 
-pthread_t GetThreadID();
+LANPROBE_EXPORT pthread_t GetThreadID();

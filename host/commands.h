@@ -26,5 +26,6 @@ std::string Title(const XmlObject& device);
 
 // "message (detail)".
 std::string Explain(const std::string& message, const std::string& detail);
+std::string Explain(const XmlObject& error);
 
 }  // namespace host

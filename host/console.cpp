@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -17,15 +16,6 @@ namespace host {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno != EINTR) return false;
-    if (written > 0) text.remove_prefix(written);
-  }
-  return true;
-}
 
 void OnInterrupt(int /*signal*/) {
   const int savedErrno = errno;

@@ -41,8 +41,7 @@ void PrintDevice(const Console& console, const XmlObject& device) {
   PrintTable(console, "  ", properties);
 
   for (const XmlObject* error : device.FindObjects(xmldef::error)) {
-    console.Print("  Error: " +
-                  Explain(error->GetAttributeValue(xmldef::key), error->GetAttributeValue(xmldef::detail)));
+    console.Print("  Error: " + Explain(*error));
   }
 
   Table tests;
@@ -63,6 +62,10 @@ std::string Title(const XmlObject& device) {
 
 std::string Explain(const std::string& message, const std::string& detail) {
   return detail.empty() ? message : message + " (" + detail + ")";
+}
+
+std::string Explain(const XmlObject& error) {
+  return Explain(error.GetAttributeValue(xmldef::key), error.GetAttributeValue(xmldef::detail));
 }
 
 ExitStatus List(const Session& session, const Console& console) {

@@ -43,9 +43,8 @@ const XmlObject& RequireDevice(const XmlObject& identification, const std::strin
 const XmlObject& RequireTest(const XmlObject& device, const std::string& name) {
   if (const XmlObject* test = FindNamed(device, xmldef::test, name)) return *test;
   if (const XmlObject* error = device.FindFirstMatch(xmldef::error)) {
-    throw std::runtime_error(
-        Title(device) + " has no test " + name + "; identifying it failed: " +
-        Explain(error->GetAttributeValue(xmldef::key), error->GetAttributeValue(xmldef::detail)));
+    throw std::runtime_error(Title(device) + " has no test " + name +
+                             "; identifying it failed: " + Explain(*error));
   }
   if (device.FindObjects(xmldef::test).empty())
     throw std::runtime_error(Title(device) + " has no tests: " + kNoTests);

@@ -97,7 +97,7 @@ int DevProcFile::GetProcVersion(std::string_view line) {
 
 void DevProcFile::GetDevFields(const char* line) {
   current.init();
-  const size_t nameLength = std::strcspn(line, ":");
+  const size_t nameLength = std::strcspn(line, ":\n");
   current.name.assign(line, nameLength);
   std::erase(current.name, ' ');
   if (line[nameLength] != ':') return;

@@ -90,7 +90,7 @@ void SetPciIdentity(NetworkDevice* device, PciFunction pci, const PciIds& ids) {
 
 // Stands until the component has put the devices in order.
 void SetProvisionalCaption(NetworkDevice* device, const FoundAdapters& found) {
-  device->SetCaption(strprintf(Translate("Network Controller %d").c_str(), static_cast<int>(found.size())));
+  device->SetCaption(TranslateWith("Network Controller %d", static_cast<int>(found.size())));
 }
 
 // Returns the adapter's location code. The record has passed HasPciBusInfo.

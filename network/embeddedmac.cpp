@@ -1,6 +1,8 @@
 // Finding an embedded adapter in the SMBIOS record and in the system-ROM variable.
 #include "network/embeddedmac.h"
 
+#include <linux/pci.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -78,7 +80,7 @@ std::string FindInSystemRom(Location wanted) {
   // The length byte may announce more than was delivered.
   const size_t length = std::min<int>(variable.length, std::max(size - 1, 0));
   for (const RomAddresses::Entry& entry : std::span(variable.entries, length / sizeof(RomAddresses::Entry))) {
-    const Location found{entry.bus, entry.deviceAndFunction >> 3, entry.deviceAndFunction & 7};
+    const Location found{entry.bus, PCI_SLOT(entry.deviceAndFunction), PCI_FUNC(entry.deviceAndFunction)};
     std::string mac;
     for (const uint8_t octet : entry.mac) mac += strprintf("%02x", octet);
     dbgprintf("Success\n");

@@ -20,18 +20,18 @@ namespace {
 constexpr size_t kLargestFile = 256 << 20;
 constexpr mode_t kNewFileMode = 0666;  // Less the umask.
 
-bool WriteAll(const FileDescriptor& file, std::string_view content) {
+}  // namespace
+
+int FileDescriptor::Close() { return IsOpen() ? close(std::exchange(fd_, -1)) : 0; }
+
+bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t written = TEMP_FAILURE_RETRY(write(file.Get(), content.data(), content.size()));
+    const ssize_t written = TEMP_FAILURE_RETRY(write(fd, content.data(), content.size()));
     if (written <= 0) return false;
     content.remove_prefix(written);
   }
   return true;
 }
-
-}  // namespace
-
-int FileDescriptor::Close() { return IsOpen() ? close(std::exchange(fd_, -1)) : 0; }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -65,7 +65,7 @@ bool ReplaceWholeFile(const std::string& path, std::string_view content) {
   // Result ignored: some file systems have no permissions to keep.
   if (exists) fchmod(file.Get(), earlier.st_mode & ACCESSPERMS);
 
-  const bool replaced = WriteAll(file, content) && fsync(file.Get()) == 0 && file.Close() == 0 &&
+  const bool replaced = WriteAll(file.Get(), content) && fsync(file.Get()) == 0 && file.Close() == 0 &&
                         std::rename(beside.c_str(), target.c_str()) == 0;
   if (!replaced) unlink(beside.c_str());
   return replaced;

@@ -27,6 +27,9 @@ class FileDescriptor {
   int fd_;
 };
 
+// Goes on after short writes and signals. False, with errno, on failure. Safe in a signal handler.
+bool WriteAll(int fd, std::string_view content);
+
 // Nothing when the file cannot be opened or read, or holds more than 256 MiB.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

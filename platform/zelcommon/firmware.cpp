@@ -1,6 +1,8 @@
 // SMBIOS structures and system-ROM variables, from sysfs.
 #include "platform/zelcommon/firmware.h"
 
+#include <linux/pci.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -51,8 +53,8 @@ void AddEmbeddedAdapters(XmlObject& structure, std::string_view data) {
     const uint8_t* mac = adapter.mac;
     add(smbdef::macEmbDev, "Embedded NIC", std::to_string(i + 1));
     add(smbdef::macBus, "Bus", std::to_string(adapter.bus));
-    add(smbdef::macDev, "Device", std::to_string(adapter.deviceAndFunction >> 3));
-    add(smbdef::macFcn, "Function", std::to_string(adapter.deviceAndFunction & 7));
+    add(smbdef::macDev, "Device", std::to_string(PCI_SLOT(adapter.deviceAndFunction)));
+    add(smbdef::macFcn, "Function", std::to_string(PCI_FUNC(adapter.deviceAndFunction)));
     add(smbdef::macMacAdr, "MAC Address",
         strprintf("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]));
   }

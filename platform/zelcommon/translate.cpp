@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -33,6 +34,12 @@ class ThreadLocale {
  private:
   locale_t previous_;
 };
+
+std::string FillIn(std::string text, std::string_view placeholder, const std::string& value) {
+  const size_t place = text.find(placeholder);
+  if (place != std::string::npos) text.replace(place, placeholder.size(), value);
+  return text;
+}
 
 }  // namespace
 
@@ -63,4 +70,12 @@ std::string Translate(const std::string& text) {
     if (translation != text.c_str()) return translation;
   }
   return text;
+}
+
+std::string TranslateWith(const std::string& format, const std::string& value) {
+  return FillIn(Translate(format), "%s", value);
+}
+
+std::string TranslateWith(const std::string& format, int value) {
+  return FillIn(Translate(format), "%d", std::to_string(value));
 }

@@ -15,3 +15,8 @@ void TranslatorAddCatalog(const std::string& name);
 
 // The translation, in UTF-8, or the text itself when no catalog has one.
 std::string Translate(const std::string& text);
+
+// Translates a text that holds one "%s" or "%d", and puts the value in its place. A translation is
+// outside input and must not be handed to printf: whatever else it holds is kept as it stands.
+std::string TranslateWith(const std::string& format, const std::string& value);
+std::string TranslateWith(const std::string& format, int value);

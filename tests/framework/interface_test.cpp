@@ -7,8 +7,10 @@
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/files.h"
-#include "platform/zelcommon/translate.h"
+#include "platform/zelcommon/platform.h"
+#include "platform/zelcommon/trace.h"
 #include "tests/framework/samplefixture.h"
+#include "tests/support/catalogs.h"
 #include "tests/support/program.h"
 #include "tests/support/scratch.h"
 
@@ -85,19 +87,40 @@ TEST(HostInterface, TheLibraryReallyUnloadsAndLoadsAgain) {
   }
 }
 
+TEST(HostInterface, TheDebugSwitchAndTheDataRepositoryReachThePlatform) {
+  const ScopeExit restore([] {
+    EnableDebugOutput(false);
+    setDataRepositoryProvider(nullptr);
+  });
+  for (const std::string setting : {"true", "1"}) {
+    const Sample sample(support::Attributes{{"debugEnabled", setting}});
+    EXPECT_EQ(DebugOutputEnabled(), setting == "1");
+  }
+
+  static char repository;
+  host::Library(SamplePath()).SetDataRepositoryProvider([] {
+    return reinterpret_cast<DataRepository*>(&repository);
+  });
+  EXPECT_EQ(static_cast<void*>(getDataRepository()), &repository);
+}
+
+TEST(HostInterface, TheProductExportsItsGlobalsAndUtilitiesButNotItsObjectModel) {
+  const std::string symbols =
+      support::RunProgram({"nm", "-DC", "--defined-only", support::LibraryPath()}).out;
+  for (const char* name : {" pTestComponent", " zel_version", " xoPciSummary", " DLIB_NONE", " Thread::start",
+                           " ThreadTovManager::Detached", " Mutex::Lock", " GetLibName", " lockfile"}) {
+    EXPECT_THAT(symbols, HasSubstr(name));
+  }
+  EXPECT_THAT(symbols, testing::Not(HasSubstr("Device::")));
+}
+
 TEST(HostInterface, TheTranslatorLoadsTheFrameworksCatalogs) {
   const support::ScratchDirectory scratch;
-  const support::ScopedVariable locale("LC_ALL", "C.UTF-8");
-  const support::ScopedVariable language("LANGUAGE", "de");
-  std::filesystem::create_directories("de/LC_MESSAGES");
-  const auto compile = [](const std::string& catalog, const std::string& entries) {
-    return support::RunProgram({"msgfmt", "-o", "de/LC_MESSAGES/" + catalog + ".mo", "-"}, entries).status;
-  };
-  ASSERT_EQ(compile("qmr", R"(msgid "Test Started" msgstr "Test gestartet")"), 0);
-  ASSERT_EQ(compile("tebok", R"(msgid "Test Started" msgstr "verdeckt" msgid "passed" msgstr "bestanden")"),
-            0);
-
-  const ScopeExit forgetCatalogs([] { TranslatorInitialize(""); });
+  const support::GermanCatalogs catalogs({
+      {"qmr", R"(msgid "Test Started" msgstr "Test gestartet")"},
+      {"tebix", R"(msgid "Device Diagnosis for %s" msgstr "Befund %s %n%s")"},
+      {"tebok", R"(msgid "Test Started" msgstr "verdeckt" msgid "passed" msgstr "bestanden")"},
+  });
   Sample sample;
   sample.Session().Functions().InitializeTCTranslator(nullptr);
   sample.Session().Functions().InitializeTCTranslator(scratch.Path().c_str());
@@ -105,6 +128,7 @@ TEST(HostInterface, TheTranslatorLoadsTheFrameworksCatalogs) {
   EXPECT_EQ(sample.Play("pass").state, "passed");
   EXPECT_THAT(sample.Story().front(), HasSubstr("Test gestartet: "));
   EXPECT_THAT(sample.Story().back(), HasSubstr("Test bestanden: "));
+  EXPECT_THAT(sample.Execute(R"(<runDiagnosis device="card0"/>)"), HasSubstr("Befund First Card %n%s"));
 }
 
 TEST(HostInterface, TheFailureMarkerIsWrittenOnceAndOnlyIntoTheCurrentDirectory) {
@@ -137,6 +161,7 @@ TEST(Dispatcher, CommandsThatReachNoTestGetTheirOwnKindOfAnswer) {
     std::string command;
     std::string answer;
     std::vector<std::string> story;
+    std::string hooks;
   } kCases[] = {
       {"<Dance/>",
        R"(<error errorCode="" key="Invalid Command" detail="Dance">Invalid Command</error>)",
@@ -157,8 +182,9 @@ TEST(Dispatcher, CommandsThatReachNoTestGetTheirOwnKindOfAnswer) {
        R"(<error errorCode="frontEnd/frontEnd" )" +
            kNoDevice + "</diagOutput>"},
       {R"(<deviceAction device="x"/>)", ""},
+      {R"(<deviceAction device="card0">eject</deviceAction>)", "", {}, "eject"},
       {"<diagRunBegin/>", ""},
-      {"<diagRunBegin><a><diagRun>now</diagRun></a></diagRunBegin>", ""},
+      {"<diagRunBegin><a><diagRun>now</diagRun></a></diagRunBegin>", "", {}, "begin now"},
   };
   Sample sample;
   sample.Identify();
@@ -166,8 +192,8 @@ TEST(Dispatcher, CommandsThatReachNoTestGetTheirOwnKindOfAnswer) {
     sample.ClearEvents();
     EXPECT_EQ(sample.Execute(row.command), row.answer);
     EXPECT_EQ(sample.Story(), row.story) << row.command;
+    EXPECT_EQ(sample.Hooks(), row.hooks) << row.command;
   }
-  EXPECT_EQ(sample.Hooks(), "begin now");
 }
 
 TEST(Identification, DescribesEachDeviceWithItsTestsAndParameters) {

@@ -1,4 +1,5 @@
 // Running tests and diagnoses: tries, errors, cancellation, blocking and prompts.
+#include <atomic>
 #include <thread>
 
 #include "tests/framework/samplefixture.h"
@@ -111,6 +112,22 @@ TEST(TestRun, CancelFromAnotherThreadOutweighsAPassingTry) {
   EXPECT_EQ(sample.Play("pass").state, "canceled");
   EXPECT_THAT(sample.Story(),
               ElementsAre(HasSubstr("Test Started"), "0% running", HasSubstr("Test canceled")));
+}
+
+// Nothing orders the two threads here, so the sanitizers can judge what they share.
+TEST(TestRun, CancelsAtAnyMomentLeaveBothThreadsTheirAnswers) {
+  Sample sample;
+  sample.Identify();
+  std::atomic<bool> done = false;
+  std::thread canceler([&] {
+    while (!done) EXPECT_THAT(sample.Execute(kCancel), HasSubstr("Success"));
+  });
+  for (int loop = 0; loop < 50; ++loop) {
+    EXPECT_THAT(sample.Play("fail,pass", {{"loop", std::to_string(loop)}}).state,
+                testing::AnyOf("passed", "canceled"));
+  }
+  done = true;
+  canceler.join();
 }
 
 TEST(TestRun, ABusyDeviceBlocksItsOtherTestsUntilTheRunEndsInAnyWay) {

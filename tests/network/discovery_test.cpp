@@ -1,10 +1,13 @@
 // What `id` and `catalog` say of a simulated machine's adapters.
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "sim/machine.h"
+#include "tests/support/catalogs.h"
 #include "tests/support/component.h"
 #include "tests/support/program.h"
 
@@ -91,11 +94,44 @@ TEST(Discovery, AdaptersAreAnsweredOnceInBusOrderHoweverOftenAsked) {
   }
 }
 
+TEST(Discovery, CaptionsAreTranslatedAndAFaultyTranslationDoesNoHarm) {
+  const sim::Machine machine({"15b3:1003"});
+  const support::GermanCatalogs catalogs({
+      {"lanprobe", R"(msgid "Network Controller" msgstr "Netzwerkkarte")"},
+      {"qmr", R"(msgid "Network Controller %d" msgstr "%n%s")"},
+  });
+  const host::Library library(support::LibraryPath());
+  library.InitializeTCTranslator(std::filesystem::current_path().c_str());
+
+  EXPECT_THAT(Roster(support::Component().Identify()), ElementsAre("eth0 eth0 Netzwerkkarte 0"));
+}
+
 TEST(Discovery, VirtualInterfacesAreNoAdapters) {
   const sim::Machine machine{sim::MachineOptions{}};
   ASSERT_EQ(support::RunProgram({"ip", "link", "add", "type", "veth"}).status, 0);
 
   EXPECT_EQ(support::Component().Execute("<id/>"), "<idResult/>");
+}
+
+TEST(Discovery, EachCounterIsShownUnderItsOwnName) {
+  const sim::Machine machine({"15b3:1003"});
+  sim::WriteFile("./net/dev", "title\ncompressed\n eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  ASSERT_EQ(mount("net", "/proc/net", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+
+  EXPECT_THAT(Discover("eth0"), Has({{"rx_bytes", "1"},
+                                     {"rx_errors", "3"},
+                                     {"rx_dropped", "4"},
+                                     {"rx_fifo_errors", "5"},
+                                     {"rx_frame_errors", "6"},
+                                     {"rx_compressed", "7"},
+                                     {"rx_multicast", "8"},
+                                     {"tx_bytes", "9"},
+                                     {"tx_packets", "10"},
+                                     {"tx_errors", "11"},
+                                     {"tx_dropped", "12"},
+                                     {"tx_carrier_errors", "15"},
+                                     {"tx_compressed", "16"}}));
+  umount("/proc/net");
 }
 
 TEST(Discovery, LeaseOverridesConfigurationAndTheFirstLeaseFolderWins) {

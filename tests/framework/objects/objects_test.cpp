@@ -40,6 +40,57 @@ TEST(Copies, CopyFromPointerTakesOnlyAnotherObjectOfItsClass) {
   EXPECT_EQ(parameter.GetDefaultValue(), "its default");
 }
 
+// A test that belongs to no device, and passes when the operator's answer is its parameter.
+struct LoneTest : PersistentClass<LoneTest, Test> {
+  static constexpr char kClassName[] = "LoneTest";
+
+  LoneTest() {
+    interactive = runMeNow = true;
+    disableUITime = 3;
+    unavailable = "later";
+  }
+  void SetParameters() override { AddParameter(&expected); }
+  bool DoRun(const XmlObject& /*command*/) override {
+    SetOperationCaption("Asking");
+    SetProgress(1, 3);
+    return std::to_string(PromptUser("Which?", "This")) == expected.GetValue();
+  }
+
+  StringParameter expected{"expected", "", "", "0"};
+};
+
+TEST(WithoutADevice, ATestRunsOnlyDirectlyAndAsksThroughThePromptThatItWasGiven) {
+  struct Operator : Prompt {
+    std::string GetPromptResponse(const std::string& eventXml) override {
+      EXPECT_THAT(eventXml, HasSubstr(R"(device="no device name")"));
+      return "<answer value='2nd'/>";
+    }
+  };
+  LoneTest test;
+  XmlObject command("<runTest expected='2'/>");
+  EXPECT_THROW(test.Run(command), ZelError);
+  EXPECT_FALSE(test.DirectDoRun(command));
+  test.SwitchPrompt(new Operator);
+  EXPECT_TRUE(test.DirectDoRun(command));
+
+  EXPECT_EQ(test.CreateEventObject("event").GetXmlString(),
+            R"(<event test="" percentComplete="33" currentState="running" loop="0" recordNum="0" )"
+            R"(OperationCaption="Asking"/>)");
+  EXPECT_THAT(test.GetXmlString(), HasSubstr(R"(runMeNow="1" disableUITime="3" unavailable="later")"));
+}
+
+TEST(WithoutADevice, ADiagnosisFailsAndBlamesTheHost) {
+  std::unique_ptr<TestComponent> component(CreateTestComponent(""));
+  component->ID();
+  Diagnosis* advice = (*component->BeginDevices())->FindDiagnosis("advice");
+  advice->BindTo(nullptr);
+
+  XmlObject command("<runDiagnosis component='c' device='d'/>");
+  const std::string result = advice->Run(command).GetXmlString();
+  EXPECT_THAT(result, HasSubstr(R"(component="c" device="d" diagnosis="advice" currentState="failed")"));
+  EXPECT_THAT(result, HasSubstr(R"(errorCode="frontEnd/frontEnd" key="Device not found")"));
+}
+
 TEST(Streams, NumbersCountsAndFlagsAreBareBytes) {
   const support::ScratchDirectory scratch;
   optstream out("file");

@@ -55,13 +55,16 @@ TEST(ThreadStarter, AThreadThatThrowsOrIsCanceledEndsAndTheProcessGoesOn) {
 
   struct Sleeper : Thread {
     void run() override {
+      id = GetThreadID();
       started = true;
       pause();
     }
+    pthread_t id{};
     std::atomic<bool> started = false;
   } sleeper;
   sleeper.start();
   EXPECT_TRUE(Eventually([&] { return sleeper.started.load(); }));
+  EXPECT_FALSE(pthread_equal(sleeper.id, GetThreadID()));
   sleeper.cancel();
   EXPECT_FALSE(sleeper.IsFinished());
 }
@@ -77,6 +80,9 @@ TEST(Mutex, ALockWaitsForTheHolderButNotForEver) {
   MutexLock lock(mutex, 0, __LINE__);
   EXPECT_THAT([&] { lockElsewhere(0).get(); }, testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
                                                    "Mutex Locking ErrorFile: here.cpp   Line: 12")));
+
+  Mutex copy(mutex);
+  EXPECT_NO_THROW(MutexLock(copy, 0, __LINE__));
 
   auto waiter = lockElsewhere(30);
   EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);

@@ -123,6 +123,8 @@ class Card : public PersistentClass<Card, Device> {
   void Initialize() override { WriteEventLog("Hook", "open"); }
   void Uninitialize() override { WriteEventLog("Hook", "close"); }
 
+  void DeviceAction(XmlObject& command) override { WriteEventLog("Hook", command.GetContent()); }
+
   void DoID(XmlObject& deviceXml, bool /*catalog*/) override {
     if (GetName() == "card1") return;
     AddTestAndId(new ScriptedTest("scripted", this, true), deviceXml);

@@ -80,6 +80,8 @@ TEST(RawSocket, AnswersForItsInterfaceAndFailsForAnother) {
   EXPECT_EQ(socket.GetIPAddress(ip), 1);
   EXPECT_EQ(socket.GetMTU(), 1500);
   EXPECT_TRUE(socket.GetFlags() & IFF_UP);
+  EXPECT_EQ(socket.GetMetric(), 0);
+  EXPECT_EQ(socket.GetMap().irq, 0);
 
   socket.SetName("absent");
   EXPECT_EQ(socket.GetHardwareAddress(mac), 0);
@@ -93,6 +95,10 @@ TEST(RawSocket, AnswersForItsInterfaceAndFailsForAnother) {
   socket.DumpFlags();
   EnableDebugOutput(false);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Broadcast\nMulticast\nRunning\nUP\n");
+
+  socket.SetName("lo");
+  EXPECT_EQ(socket.Close(), 0);
+  EXPECT_EQ(socket.GetMTU(), 0);
 }
 
 }  // namespace

@@ -58,8 +58,13 @@ TEST(SymList, OnlyAddingAndInsertingMakeRecords) {
   list.DeleteVariable("d");
   list.SetVariable("absent", "x");
   list.DeleteVariable("absent");
+  symdata record;
+  record.SetData("z", "made");
+  record.SetDescription("by hand");
+  record.Rename("e");
+  list.AddVariable(record);
 
-  EXPECT_EQ(DumpOf(list), "a = set()\nb = (replaced)\nc = old(about)\nc = second()\n");
+  EXPECT_EQ(DumpOf(list), "a = set()\nb = (replaced)\nc = old(about)\nc = second()\ne = made(by hand)\n");
 }
 
 TEST(TxtFile, IntegerAfterAKeyIsReadInCNotation) {
@@ -91,7 +96,7 @@ TEST_F(Readers, StatisticsColumnsFollowTheHeadings) {
 }
 
 TEST_F(Readers, StatisticsLineIsNotReadPastItsEnd) {
-  sim::WriteFile("./dev", "title\ncompressed\nbig: 18446744073709551615 x 3\neth0: 11 22 33\nnone");
+  sim::WriteFile("./dev", "title\ncompressed\nbig: 18446744073709551615 x 3\neth0: 11 22 33\nbare\nnone");
   DevProcFile file;
   ASSERT_TRUE(file.Load("dev"));
 
@@ -99,7 +104,10 @@ TEST_F(Readers, StatisticsLineIsNotReadPastItsEnd) {
   EXPECT_EQ(file.GetInterface("big")->Getrx_errors(), "0");
   // The line buffer still holds the numbers of the line before.
   EXPECT_THAT(ColumnsOf(*file.GetInterface("none")), testing::Each(0));
+  EXPECT_NE(file.GetInterface("bare"), nullptr);
   EXPECT_EQ(file.GetInterface("eth"), nullptr);
+  EXPECT_THAT(DumpOf(*file.GetInterface("eth0")),
+              testing::StartsWith("** dump of eth0**\n rx_packets = 22\n tx_packets = 0\n rx_bytes = 11\n"));
 }
 
 TEST_F(Readers, BoardListNamesOnlyBoardsMarkedExactlyFiber) {

@@ -11,6 +11,7 @@
 #include "platform/zelcommon/translate.h"
 #include "platform/zelcommon/xmlobject.h"
 #include "sim/machine.h"
+#include "tests/support/catalogs.h"
 
 namespace {
 
@@ -62,18 +63,12 @@ TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
   EXPECT_EQ(element.GetXmlString(), "<list><mac>1</mac></list>");
 }
 
-void CompileCatalog(const std::string& name, const std::string& entries) {
-  sim::WriteFile("./source.po",
-                 "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n" + entries);
-  fs::create_directories("de/LC_MESSAGES");
-  ASSERT_EQ(std::system(("msgfmt source.po -o de/LC_MESSAGES/" + name + ".mo").c_str()), 0);
-}
-
 TEST_F(Files, FirstCatalogThatKnowsATextTranslatesItIntoUtf8) {
-  CompileCatalog("first", "msgid \"Slot\"\nmsgstr \"Steckplatz\"\n");
-  CompileCatalog("second", "msgid \"Slot\"\nmsgstr \"Schlitz\"\nmsgid \"Device\"\nmsgstr \"Ger\xE4t\"\n");
-  setenv("LC_ALL", "C.UTF-8", 1);
-  setenv("LANGUAGE", "de", 1);
+  const std::string latin1 = R"(msgid "" msgstr "Content-Type: text/plain; charset=ISO-8859-1\n" )";
+  const support::GermanCatalogs catalogs({
+      {"first", latin1 + R"(msgid "Slot" msgstr "Steckplatz")"},
+      {"second", latin1 + R"(msgid "Slot" msgstr "Schlitz" msgid "Device" msgstr "Ger\344t")"},
+  });
 
   TranslatorInitialize(fs::current_path());
   for (const char* catalog : {"absent", "first", "second"}) TranslatorAddCatalog(catalog);

@@ -59,6 +59,10 @@ TEST(Timing, ElapsedTimeCarriesWhenItRounds) {
   EXPECT_EQ(GetElapsedTimeString(25 * 3600 + 62.345), "25:01:02.345");
 }
 
+TEST(Timing, ClockTimeIsADateAndATime) {
+  EXPECT_THAT(GetClockTime(), testing::MatchesRegex("[0-9]{4}(-[0-9]{2}){2} [0-9]{2}(:[0-9]{2}){2}"));
+}
+
 TEST(Random, NumbersReachBothBounds) {
   cRandomNumber random(7);
   std::set<unsigned int> drawn;
