@@ -1,0 +1,212 @@
+// Opening and releasing an adapter, and the operations on an open one.
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "intel/src/linux/library/linuxinterface.h"
+#include "sim/hardware/clock.h"
+#include "tests/intel/core/testfamily.h"
+
+namespace inteltest {
+namespace {
+
+class InEachMode : public testing::TestWithParam<AccessMode> {};
+INSTANTIATE_TEST_SUITE_P(, InEachMode, testing::Values(AccessMode::kDriver, AccessMode::kDirect),
+                         [](const auto& mode) { return mode.param == AccessMode::kDirect ? "Direct" : "Driver"; });
+
+TEST_P(InEachMode, RegistersPortsAndDmaMemoryReachTheAdapter) {
+  TestMachine machine;
+  const OpenAdapter open(machine, GetParam());
+  ASSERT_EQ(Text(open.status()), kPassed);
+  NalWriteMacRegister32(open.handle(), Board::kScratch, 0x12345678);
+  EXPECT_EQ(NalReadPort32(open.handle()->IoBase + Board::kScratch), 0x12345678u);
+  NalWritePort8(open.handle()->IoBase + Board::kScratch, 0x9A);
+  EXPECT_EQ(NalReadRegister16(open.handle()->RegisterSet + Board::kScratch), 0x9A);
+
+  const NalDmaBlock block(0x20000, 4096);
+  ASSERT_TRUE(block);
+  NalKMemset(block.Address() + 4, 0x1EE, 4);
+  NalWriteDma<u16>(block.Address(), 0xBEEF);
+  EXPECT_EQ(machine.board().DmaLoad<u64>(block.PhysicalAddress()), 0xEEEEEEEE0000BEEF);
+  machine.board().DmaStore<u32>(block.PhysicalAddress() + 100, 42);
+  EXPECT_EQ(NalReadDma<u32>(block.Address() + 100), 42u);
+  EXPECT_FALSE(NalDmaBlock(0x20001, 0));
+}
+
+TEST_P(InEachMode, InterfaceOfAnyNameIsDownExactlyWhileTheAdapterIsOpen) {
+  TestMachine machine({"10b7:9200", "1234:0001,name=enp3s0"});
+  const OpenAdapter open(machine, GetParam(), NAL_INIT_FULL, 1);
+  EXPECT_EQ(Text(open.status()), kPassed);
+  EXPECT_FALSE(machine.IsInterfaceUp("enp3s0"));
+  EXPECT_TRUE(machine.IsInterfaceUp("eth0"));
+}
+
+TEST(Open, InterfaceThatWasDownStaysDown) {
+  TestMachine machine;
+  ASSERT_EQ(_NalDownLinuxDriver("eth0"), NAL_SUCCESS);
+  EXPECT_EQ(Text(OpenAdapter(machine).status()), kPassed);
+  EXPECT_FALSE(machine.IsInterfaceUp("eth0"));
+}
+
+TEST(Open, AdapterWithoutAnInterfaceGivesItsRegionsBack) {
+  TestMachine machine({"1234:0001,driver=0"});
+  EXPECT_EQ(Text(OpenAdapter(machine).status()), kPassed);
+}
+
+TEST(Open, FailureHasItsStatusAndHoldsNothing) {
+  struct Row {
+    const char* expected;
+    void (*prepare)(TestMachine&);
+  };
+  // Each adds an obstacle that the open meets before those of the rows above it.
+  const Row rows[] = {
+      {"Hardware Failure", [](TestMachine&) { script.open_status = HardwareFailure(); }},
+      {"Module does not contain validity signature", [](TestMachine&) { script.validity_code = 7; }},
+      {"A parameter was invalid", [](TestMachine& machine) { machine.driver().set_grants_regions(false); }},
+      {"Adapter is already in use", [](TestMachine& machine) { machine.driver().ClaimForOtherUser(machine.board().address()); }},
+  };
+  TestMachine machine;
+  for (const Row& row : rows) {
+    row.prepare(machine);
+    const OpenAdapter open(machine);
+    EXPECT_EQ(Text(open.status()), row.expected);
+    EXPECT_EQ(open.handle(), nullptr);
+    EXPECT_TRUE(machine.IsInterfaceUp("eth0")) << row.expected;
+  }
+}
+
+TEST(Open, RefusesWhatItCannotDrive) {
+  TestMachine machine({"10b7:9200", "1234:0bad"});
+  const AccessLayer layer(machine);
+  const auto open = [&](NAL_DEVICE_LOCATION location) {
+    NAL_ADAPTER_HANDLE handle = nullptr;
+    const NAL_STATUS status = NalInitializeAdapter(nullptr, &handle, NAL_INIT_FULL, location);
+    EXPECT_TRUE(machine.IsInterfaceUp("eth0"));
+    NalReleaseAdapter(handle);
+    return Text(status);
+  };
+  EXPECT_EQ(open(LocationOf(machine.adapter(0))), "This module does not support this device");
+  EXPECT_EQ(open(LocationOf(machine.adapter(1))), "No PCI memory resources assigned by BIOS or OS!");
+  EXPECT_EQ(open(NAL_DEVICE_LOCATION::At(0, 77, 0, 0)), "Not a valid PCI slot");
+}
+
+TEST(Open, FailsWhenTheInterfacesCannotBeSearched) {
+  TestMachine machine;
+  const AccessLayer layer(machine);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  const rlimit noSockets{0, saved.rlim_max};
+  const NAL_DEVICE_LOCATION location = LocationOf(machine.board());
+  NAL_ADAPTER_HANDLE handle = nullptr;
+
+  setrlimit(RLIMIT_NOFILE, &noSockets);
+  const NAL_STATUS status = NalInitializeAdapter(nullptr, &handle, NAL_INIT_FULL, location);
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_EQ(Text(status), "IOCTL to driver failed");
+  EXPECT_EQ(machine.board().access_count(), 0u);
+  NalReleaseAdapter(handle);
+}
+
+TEST(Interface, NameIsNeverMoreThanAnArgumentOfTheCommand) {
+  TestMachine machine;
+  for (const char* name : {"x;>hit;true", "-V"}) EXPECT_EQ(Text(_NalDownLinuxDriver(name)), "IOCTL to driver failed");
+  EXPECT_FALSE(std::filesystem::exists("hit"));
+  EXPECT_THAT(machine.CommandLog(), testing::ElementsAre("ifconfig x;>hit;true down"));
+}
+
+using Operations = OpenBoard;
+
+TEST_F(Operations, SecondClaimFailsAndLeavesTheFirstAlone) {
+  NAL_ADAPTER_HANDLE second = nullptr;
+  EXPECT_EQ(Text(NalInitializeAdapter(nullptr, &second, NAL_INIT_FULL, adapter->DeviceLocation)), "Adapter is already in use");
+  EXPECT_EQ(NalReleaseAdapter(second), NAL_SUCCESS);
+  EXPECT_THAT(machine.driver().Leftovers(), testing::Contains("1 claims"));
+  EXPECT_FALSE(machine.IsInterfaceUp("eth0"));
+}
+
+TEST_F(Operations, ReleasedHandleReachesNoSlot) {
+  EXPECT_EQ(CudlReleaseAdapter(node), NAL_SUCCESS);
+  u32 value = 0;
+  EXPECT_EQ(NalResetAdapter(adapter), InvalidHandle());
+  EXPECT_EQ(NalReadEeprom16(adapter, 0, nullptr), InvalidHandle());
+  EXPECT_EQ(NalTransmitData(adapter, nullptr, 0, nullptr), InvalidHandle());
+  EXPECT_EQ(NalReadMacRegister32(adapter, 0, &value), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(NalGetMediaType(adapter), NAL_MEDIA_UNKNOWN);
+  EXPECT_EQ(NalReleaseAdapter(adapter), InvalidHandle());
+  EXPECT_EQ(CudlReleaseAdapter(node), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(open.Run(SelfTest::kFifo), "Adapter not ready");
+}
+
+TEST_F(Operations, EmptySlotsAndBadArgumentsHaveTheirAnswers) {
+  u32 count = 0;
+  EXPECT_EQ(NalStopAdapter(adapter), NotImplemented());
+  EXPECT_EQ(NalSetCurrentTxQueue(adapter, 0), NAL_SUCCESS);
+  EXPECT_EQ(NalSetCurrentTxQueue(adapter, 1), NotImplemented());
+  EXPECT_EQ(NalHasLinkChanged(adapter), 3);
+  EXPECT_EQ(NalReadEeprom16(adapter, 0, nullptr), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(NalTransmitDataOnQueue(adapter, 1, nullptr, 0, nullptr), InvalidHandle());
+  EXPECT_EQ(NalGetReceiveResourceCountOnQueue(adapter, 1, &count), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(open.Run(SelfTest::kRegisters), "Not Implemented");
+}
+
+TEST_F(Operations, ResetWaitsAlwaysAndTellsOnlyOfSuccess) {
+  int resets = 0;
+  adapter->OnReset = {[](void* count) { ++*static_cast<int*>(count); }, &resets};
+  NalSetResetDelay(adapter, 7);
+  const u64 start = sim::Now();
+  NalResetAdapter(adapter);
+  adapter->Dispatch.ResetAdapter = [](NAL_ADAPTER_HANDLE) { return HardwareFailure(); };
+  EXPECT_EQ(open.Run(SelfTest::kEeprom), "Adapter not ready");
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(sim::Now() - start, 14000u);
+}
+
+TEST_F(Operations, OffloadModeFollowsTheCapabilitiesAndTheModule) {
+  adapter->OffloadCapabilities = NAL_OFFLOAD_TSO | NAL_OFFLOAD_RSS;
+  adapter->Dispatch.SetOffloadMode = [](NAL_ADAPTER_HANDLE, u32 mode) { return mode == NAL_OFFLOAD_TSO ? NAL_SUCCESS : FeatureNotSupported(); };
+  EXPECT_EQ(NalSetOffloadMode(adapter, NAL_OFFLOAD_TSO), NAL_SUCCESS);
+  EXPECT_EQ(NalSetOffloadMode(adapter, NAL_OFFLOAD_IPSEC), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(NalGetOffloadMode(adapter), NAL_OFFLOAD_TSO);
+  EXPECT_EQ(NalSetOffloadMode(adapter, NAL_OFFLOAD_RSS), FeatureNotSupported());
+  EXPECT_EQ(NalGetOffloadMode(adapter), 0u);
+}
+
+TEST_F(Operations, DerivedTuplesAvoidTheCallersFilters) {
+  adapter->Dispatch.GetFilterCount = [](NAL_ADAPTER_HANDLE, u32) { return 2u; };
+  const NAL_TUPLE_FILTER filters[2] = {{.FirstAddress = 20}, {.SecondPort = 71}};
+  const NAL_TUPLE_PARAMETERS parameters{.Filters = filters};
+  ASSERT_EQ(NalSetTupleParams(adapter, &parameters, true), NAL_SUCCESS);
+  const NAL_TUPLE_PARAMETERS& kept = adapter->TupleParameters;
+  EXPECT_NE(kept.Filters, filters);
+  EXPECT_EQ(kept.Filters[1].SecondPort, 71);
+  EXPECT_THAT(kept.Derived[0], testing::FieldsAre(31, 37, 31, 37, 0, testing::_));
+  EXPECT_THAT(kept.Derived[1], testing::FieldsAre(101, 103, 101, 103, 1, testing::_));
+}
+
+using TransmitPool = OpenBoard;
+
+TEST_F(TransmitPool, HandsEachBufferToOneQueueAtATime) {
+  ASSERT_EQ(_NalAllocateTransmitBuffers(adapter, 1, 64, 0), NAL_SUCCESS);
+  ASSERT_EQ(_NalAllocateTransmitBuffers(adapter, 3, 64, 0), NAL_SUCCESS);
+  for (const u32 expected : {0u, 1u, 2u, NAL_NO_TRANSMIT_BUFFER}) EXPECT_EQ(_NalGetNextAvailableTransmitBuffer(adapter, 4), expected);
+
+  u32 index = 1;
+  EXPECT_EQ(_NalReleaseTransmitBufferAt(adapter, &index, 0), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(_NalReleaseTransmitBufferAt(adapter, &index, 4), NAL_SUCCESS);
+  EXPECT_EQ(_NalReleaseTransmitBufferAt(adapter, &index, 4), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(_NalGetTransmitBufferCount(adapter), 1u);
+  EXPECT_EQ(_NalGetNextAvailableTransmitBuffer(adapter, 0), 1u);
+}
+
+TEST_F(TransmitPool, KeepsEightBuffersOrNone) {
+  machine.driver().FailAllocations(7, 1);
+  EXPECT_EQ(_NalAllocateTransmitBuffers(adapter, 64, 64, 0), AllocationFailed());
+  EXPECT_EQ(_NalGetTransmitBufferCount(adapter), 0u);
+  machine.driver().FailAllocations(8, 1);
+  EXPECT_EQ(_NalAllocateTransmitBuffers(adapter, 64, 64, 0), AllocatedLessThanRequested());
+  EXPECT_EQ(_NalGetTransmitBufferCount(adapter), 8u);
+}
+
+}  // namespace
+}  // namespace inteltest

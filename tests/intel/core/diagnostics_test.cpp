@@ -1,0 +1,100 @@
+// The generic tests of registers, packet buffer, EEPROM and interrupts.
+#include "tests/intel/core/testfamily.h"
+
+namespace inteltest {
+namespace {
+
+using Diagnostics = OpenBoard;
+
+TEST_F(Diagnostics, PatternTestNamesTheRowWithAStuckBit) {
+  const CUDL_REGISTER_TEST_ROW rows[] = {{Board::kScratch, 0xFFFF, 0xFFFF, 1}, {0x100, 0xFFFF, 0xFFFF, 4}};
+  u32 failing = 0;
+  EXPECT_EQ(_CudlPatternTestRows(node, rows, &failing, nullptr), NAL_SUCCESS);
+  for (const u32 bit : {0x1u, 0x80000000u}) {  // inside the mask, and outside it
+    machine.board().bits_stuck_at_one[0x10C] = bit;
+    EXPECT_EQ(_CudlPatternTestRows(node, rows, &failing, nullptr), RegisterTestFailed());
+    EXPECT_EQ(failing, 0x100u);
+  }
+  EXPECT_EQ(_CudlPatternTest(node, Board::kWindowSize, 0, 0, 1, nullptr), 1u) << "a register that cannot be read";
+}
+
+TEST_F(Diagnostics, ResetValueCheckGoesOnAfterAFailure) {
+  machine.board().registers[0x100] = 0x1F;
+  CUDL_REGISTER_RESET_ROW rows[] = {{0x100, 0xF0, 0x20}, {0x100, 0xF0, 0x10},
+                                    {.Offset = 0x104, .Mask = 0xFF, .ExpectedValue = 0x0F, .WriteMask = 0x0F, .WriteFirst = true}};
+  EXPECT_EQ(_CudlGenericTestAdapterRegistersWithMatrix(node, rows, 3, nullptr), RegisterTestFailed());
+  EXPECT_EQ(rows[0].ValueRead, 0x1Fu);
+  EXPECT_TRUE(!rows[0].Done && rows[1].Done && rows[2].Done);
+}
+
+TEST_F(Diagnostics, ScriptStopsAtItsFirstFailedCompare) {
+  using enum CUDL_SCRIPT_OPERATION;
+  using enum CUDL_REGISTER_TYPE;
+  machine.board().registers[0x100] = 0xAAAA0000;
+  _CudlAddRegisterScriptNode(node, kWrite, kMac, 0x100, 0x55551234, 0xFFFF, 1);
+  _CudlAddRegisterScriptNode(node, kCompare, kMac, 0x100, 0x1234, 0xFFFF, 2);
+  _CudlAddRegisterScriptNode(node, kWrite, kEeprom, 3, 0x77, NAL_ALL_ONES, 3);
+  _CudlAddRegisterScriptNode(node, kCompare, kEeprom, 3, 0x77, NAL_ALL_ONES, 4);
+  EXPECT_EQ(CudlTestRegistersFromScriptStructure(node, nullptr, nullptr, nullptr), NAL_SUCCESS);
+
+  _CudlAddRegisterScriptNode(node, kCompare, kMac, 0x100, 0x1234, NAL_ALL_ONES, 5);
+  _CudlAddRegisterScriptNode(node, kWrite, kMac, 0x104, 1, NAL_ALL_ONES, 6);
+  u32 offset = 0, value = 0, line = 0;
+  EXPECT_EQ(CudlTestRegistersFromScriptStructure(node, &offset, &value, &line), RegisterTestFailed());
+  EXPECT_EQ(std::tuple(offset, value, line), std::tuple(0x100u, 0xAAAA1234u, 5u));
+  EXPECT_EQ(machine.board().registers[0x104], 0u);
+}
+
+TEST_F(Diagnostics, FifoTestForgivesOneWrongReadButNoStuckBitOrFailedAccess) {
+  script.after_fifo_read = [reads = 0](u32, u32* value) mutable {
+    if (++reads == 5) ++*value;
+    return NAL_SUCCESS;
+  };
+  EXPECT_EQ(open.Run(SelfTest::kFifo), kPassed);
+  script.after_fifo_read = [](u32 index, u32* value) {
+    if (index == 15) *value |= 0x100;
+    return NAL_SUCCESS;
+  };
+  EXPECT_EQ(open.Run(SelfTest::kFifo), "FIFO test failed");
+  script.after_fifo_read = [](u32 index, u32*) { return index == 15 ? TimeoutError() : NAL_SUCCESS; };
+  EXPECT_EQ(open.Run(SelfTest::kFifo), "FIFO test failed");
+}
+
+TEST_F(Diagnostics, EepromTestNeedsAReadableChecksumAndAGoodSizeWord) {
+  EXPECT_EQ(open.Run(SelfTest::kEeprom), kPassed);
+  adapter->Dispatch.VerifyEepromSizeWord = [](NAL_ADAPTER_HANDLE) { return EepromSizeIncorrect(); };
+  EXPECT_EQ(open.Run(SelfTest::kEeprom), "EEPROM is unconfigured");
+  script.eeprom[5] = 1;
+  EXPECT_EQ(open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  script.eeprom[5] = 0;  // the checksum is now 0, which is also what a failed read leaves behind
+  script.eeprom_read_fails = [](u32) { return true; };
+  EXPECT_EQ(open.Run(SelfTest::kEeprom), "EEPROM test failed");
+}
+
+TEST(MsiTest, NeedsTheMessageAndLeavesConfigurationSpaceAsItWas) {
+  TestMachine machine({kBoard, "1234:0001,fault=no-interrupt", "1234:0001,fault=dead"});
+  machine.driver().set_memory_above_4gib(true);
+  for (size_t index = 0; index < machine.adapter_count(); ++index) {
+    OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL, index);
+    const auto space = machine.adapter(index).config_space();
+    const std::vector<u8> before(space.begin(), space.end());
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(open.Run(SelfTest::kInterrupt), index == 0 ? kPassed : "Interrupt test failed");
+    EXPECT_TRUE(std::ranges::equal(space, before));
+    EXPECT_EQ(open.node()->MsiXVectorCount, 3u);
+  }
+}
+
+TEST_F(Diagnostics, ListOfTestsNeverOutgrowsItsRoom) {
+  const std::tuple<u32, NAL_STATUS, u32> rows[] = {{1, NotEnoughSpace(), 2}, {2, NAL_SUCCESS, 2}, {3, NAL_SUCCESS, 3}};
+  for (const auto& [room, status, listed] : rows) {
+    std::vector<u32> ids(room);
+    u32 count = room;
+    EXPECT_EQ(CudlGetSupportedTests(node, &count, ids.data()), status);
+    EXPECT_EQ(count, listed);
+  }
+  EXPECT_TRUE(CudlIsTestSupported(node, CUDL_TEST_LOOPBACK));
+  EXPECT_FALSE(CudlIsTestSupported(node, CUDL_TEST_EEPROM));
+}
+
+}  // namespace
+}  // namespace inteltest
