@@ -55,7 +55,9 @@ struct Script {
   std::function<NAL_STATUS(u32 index, u32* value)> after_fifo_read = [](u32, u32*) { return NAL_SUCCESS; };
 
   // What comes back for the n-th frame sent, from 0.
-  std::function<std::vector<Frame>(u32 n, Frame frame)> wire = [](u32, Frame frame) { return std::vector{frame}; };
+  std::function<std::vector<Frame>(u32 n, Frame frame)> wire = [](u32, Frame frame) {
+    return std::vector<Frame>{frame};
+  };
   u32 receive_flags = 0;
   bool link = true;
   u32 frames_sent = 0;
