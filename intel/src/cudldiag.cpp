@@ -108,6 +108,22 @@ NAL_STATUS _CudlFinishLoopback(_ADAPTER_LIST* node, NAL_STATUS status) {
   return status == NAL_SUCCESS && node->VuduzStats.PacketsSent == 0 ? NoPacketsTransferred() : status;
 }
 
+NAL_STATUS _CudlSingleRunLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                  NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel) {
+  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
+  NAL_LINK_STATE state;
+  NalResetLink(adapter, settings, &state);  // an internal loopback needs no link, so its status says little
+  CudlClearAdapterStatistics(node);
+  if (state.LoopbackMode != settings->LoopbackMode) {
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Loopback Mode in LinkSettings and LinkState is different\n");
+    return LoopbackFailed();
+  }
+  NalSetTransmitUnit(adapter, true);
+  NalSetReceiveUnit(adapter, true);
+  return _CudlFinishLoopback(node, _CudlGenericTestTransmitAndReceiveLockStep(
+                                       node, params, node->PermanentNetAddress, dataLength, data, cancel));
+}
+
 NAL_STATUS _CudlReportExternalLoopback(NAL_STATUS status, u32 megabits, char* text, const u32* cancel) {
   const bool cancelled = CudlIsCancelled(cancel);
   if (cancelled) status = OperatorTermination();

@@ -68,6 +68,11 @@ bool _CudlRestartLoopback(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* param
 // in place of a 0 when nothing was sent.
 NAL_STATUS _CudlFinishLoopback(_ADAPTER_LIST* node, NAL_STATUS status);
 
+// An engine that never restarts the adapter: applies `settings` and runs the lock-step engine once.
+// LoopbackFailed when the adapter does not enter the mode. Fits CudlFuncLoopback.
+NAL_STATUS _CudlSingleRunLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                  NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel);
+
 // Ends one speed of an external loopback: OperatorTermination when cancelled, else `status`. Unless
 // that is 0, the sentence about it goes to `text`, if given.
 NAL_STATUS _CudlReportExternalLoopback(NAL_STATUS status, u32 megabits, char* text, const u32* cancel);

@@ -1,4 +1,6 @@
 // The families that have diagnostics, by module number.
+#include "intel/adapters/module1/i8255x_d.h"
+#include "intel/adapters/module2/i8259x_d.h"
 #include "intel/adapters/module3/module3.h"
 #include "intel/src/cudlfunctions.h"
 #include "intel/src/nalstatus.h"
@@ -14,9 +16,9 @@ constexpr CUDL_FAMILY kFamilies[] = {
     // 0: gigabit
     nullptr,
     // 1: 10/100
-    nullptr,
+    CudlInitFuncPointersModule1,
     // 2: first 10-gigabit
-    nullptr,
+    CudlInitFuncPointersModule2,
     // 3: later 10-gigabit
     CudlInitFuncPointersModule3,
     // 4: ixgol

@@ -1,16 +1,19 @@
 // Which module has which number.
+#include "intel/adapters/module1/module1.h"
+#include "intel/adapters/module2/module2.h"
 #include "intel/adapters/module3/module3.h"
+#include "intel/adapters/module4/module4.h"
 #include "intel/src/nalmodule.h"
 
 const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules = {{
     // 0: gigabit
     {},
     // 1: 10/100
-    {},
+    {NalIsSupportedDeviceModule1, NalInitializeAdapterModule1, NalGetValidityCodeModule1},
     // 2: first 10-gigabit
-    {},
+    {NalIsSupportedDeviceModule2, NalInitializeAdapterModule2, NalGetValidityCodeModule2},
     // 3: later 10-gigabit
     {NalIsSupportedDeviceModule3, NalInitializeAdapterModule3, NalGetValidityCodeModule3},
     // 4: ixgol
-    {},
+    {NalIsSupportedDeviceModule4, NalInitializeAdapterModule4, NalGetValidityCodeModule4},
 }};

@@ -3,6 +3,9 @@
 
 #include "sim/models/broadcom/broadcom_adapter.h"
 #include "sim/models/gigabit/gigabit_adapter.h"
+#include "sim/models/i8255x/fast_ethernet_adapter.h"
+#include "sim/models/i8259x/first_10g_adapter.h"
+#include "sim/models/ixgol/ne020_adapter.h"
 
 namespace sim {
 namespace {
@@ -16,9 +19,8 @@ std::unique_ptr<Adapter> MakePlainAdapter(const AdapterConfig& config, HostMemor
 
 // Asked in order; the last takes any adapter.
 constexpr ModelFactory kModels[] = {
-    MakeBroadcomAdapter,
-    gigabit::MakeGigabitAdapter,
-    MakePlainAdapter,
+    MakeBroadcomAdapter,         gigabit::MakeGigabitAdapter, i8255x::MakeFastEthernetAdapter,
+    i8259x::MakeFirst10gAdapter, ixgol::MakeNe020Adapter,     MakePlainAdapter,
 };
 
 }  // namespace

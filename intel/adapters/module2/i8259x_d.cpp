@@ -1,0 +1,127 @@
+// The register, interrupt, EEPROM and MAC loopback tests of an 8259x adapter. It has no others.
+#include "intel/adapters/module2/i8259x_d.h"
+
+#include "intel/adapters/module2/i8259x_i.h"
+#include "intel/adapters/module2/module2.h"
+#include "intel/src/cudl.h"
+
+using namespace ixgb;
+
+namespace {
+
+constexpr u32 kNoFailingRegister = 0xFFFFFFFF;
+
+// Offset, bits that read back, bits that are written, number of registers.
+constexpr CUDL_REGISTER_TEST_ROW Global_i8259xRegTestMatrix[] = {
+    {0x0138, 0x0000FFFF, 0xFFFFFFFF, 1},  // used by nothing else
+    {reg::kReceiveRing.base_low, 0xFFFFFFF0, 0xFFFFFFFF, 1},
+    {reg::kReceiveRing.base_high, 0xFFFFFFFF, 0xFFFFFFFF, 1},
+    {reg::kReceiveRing.length, 0x000FFF80, 0x000FFFFF, 1},
+    {reg::kReceiveRing.head, 0x0000FFFF, 0x0000FFFF, 1},
+    {reg::kReceiveRing.tail, 0x0000FFFF, 0x0000FFFF, 1},
+    {reg::kMulticastTable, 0xFFFFFFFF, 0xFFFFFFFF, kFilterTableDwords},
+    {reg::kVlanFilterTable, 0xFFFFFFFF, 0xFFFFFFFF, kFilterTableDwords},
+    {reg::kFlowControlHighWater, 0x0000FFF8, 0x0000FFF8, 1},
+    {reg::kFlowControlLowWater, 0x8000FFF8, 0x8000FFF8, 1},
+    {reg::kTransmitRing.base_low, 0xFFFFFFF0, 0xFFFFFFFF, 1},
+    {reg::kTransmitRing.base_high, 0xFFFFFFFF, 0xFFFFFFFF, 1},
+    {reg::kTransmitRing.length, 0x000FFF80, 0x000FFFFF, 1},
+    {reg::kTransmitRing.head, 0x0000FFFF, 0x0000FFFF, 1},
+    {reg::kTransmitRing.tail, 0x0000FFFF, 0x0000FFFF, 1},
+    {0x0628, 0x0000FFFF, 0x0000FFFF, 1},  // used by nothing else
+    {reg::kPauseTime, 0x0000FFFF, 0x0000FFFF, 1},
+};
+
+// The interrupt causes that software can raise, by bit number.
+constexpr u32 kTestedCauses[] = {0, 1, 2, 3, 4, 6, 7, 9};
+constexpr Milliseconds kInterruptDelay{10};
+
+NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel) {
+  NalStopAdapter(node->AdapterHandle);
+  if (failingRegister != nullptr) *failingRegister = kNoFailingRegister;
+  const NAL_STATUS status = _CudlPatternTestRows(node, Global_i8259xRegTestMatrix, failingRegister, cancel);
+  NalResetAdapter(node->AdapterHandle);
+  return status;
+}
+
+// Masks every cause and clears the pending ones.
+void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
+  NalWriteMacRegister32(adapter, reg::kInterruptMaskClear, kAllCauses);
+  kInterruptDelay.Wait();
+  _NalReadMacReg(adapter, reg::kInterruptCause);
+}
+
+bool _CudlI8259xTestInterruptOnAdapter(NAL_ADAPTER_HANDLE adapter) {
+  const ScopeGuard mask([&] { _CudlI8259xClearInterruptMask(adapter); });
+  for (const u32 bit : kTestedCauses) {
+    const u32 cause = 1u << bit;
+    _CudlI8259xClearInterruptMask(adapter);
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Pass %d, Setting ICS for bit %x\n", bit, cause);
+    NalWriteMacRegister32(adapter, reg::kInterruptCauseSet, cause);
+    kInterruptDelay.Wait();
+    const u32 pending = _NalReadMacReg(adapter, reg::kInterruptCause);
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Pass %d, Read ICR: %x\n", bit, pending);
+    if (pending == NAL_ALL_ONES || !(pending & cause)) return false;
+    kInterruptDelay.Wait();
+  }
+  return true;
+}
+
+NAL_STATUS _CudlI8259xTestAdapterInterrupt(_ADAPTER_LIST* node) {
+  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
+  _CudlI8259xClearInterruptMask(adapter);
+  NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Resetting Adapter\n");
+  NalResetAdapter(adapter);  // it fails only for want of rings, which this test does not need
+  const bool passed = _CudlI8259xTestInterruptOnAdapter(adapter);
+  NalStopAdapter(adapter);
+  return passed ? NAL_SUCCESS : InterruptTestFailed();
+}
+
+NAL_STATUS _CudlI8259xTestEeprom(_ADAPTER_LIST* node) {
+  return _CudlGenericTestEeprom(node, eeprom::kChecksumWord);
+}
+
+NAL_STATUS _CudlI8259xUpdateTxStats(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS*) {
+  NalUpdateTxRxStatistics(node->AdapterHandle, true, false);
+  node->VuduzStats.PacketsSent =
+      Family(node->AdapterHandle).CounterStatistics[CounterIndex(reg::kGoodFramesTransmitted)];
+  return NAL_SUCCESS;
+}
+
+NAL_STATUS _CudlI8259xAllocateHwStats(_ADAPTER_LIST* node) {
+  return _CudlAllocateHardwareStats(node, sizeof(NAL_I8259X_COUNTER_STATISTICS));
+}
+
+NAL_STATUS _CudlI8259xAdapterSpecificInit(_ADAPTER_LIST* node, u32 /*initFlags*/) {
+  node->PreferredLoopbackMode = NAL_LOOPBACK_MODE_MAC;
+  return NAL_SUCCESS;
+}
+
+NAL_STATUS _CudlI8259xGetSupportedTests(_ADAPTER_LIST*, u32* count, u32* ids) {
+  CudlTestList list(count, ids);
+  list.Add({CUDL_TEST_EEPROM, CUDL_TEST_REGISTERS, CUDL_TEST_INTERRUPT, CUDL_TEST_NETWORK,
+            CUDL_TEST_MAC_LOOPBACK, CUDL_TEST_LINK});
+  return list.Status();
+}
+
+void _CudlI8259xInitFuncPointers(_ADAPTER_LIST* node) {
+  node->FunctionPointers = {
+      .CudlFuncLoopback = _CudlSingleRunLoopback,
+      .CudlFuncUpdateTxStats = _CudlI8259xUpdateTxStats,
+      .CudlFuncAllocateHwStats = _CudlI8259xAllocateHwStats,
+      .CudlFuncAdapterSpecificInit = _CudlI8259xAdapterSpecificInit,
+      .CudlFuncTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>,
+      .CudlFuncTestAdapterRegisters = _CudlI8259xTestAdapterRegisters,
+      .CudlFuncTestAdapterInterrupt = _CudlI8259xTestAdapterInterrupt,
+      .CudlFuncTestEeprom = _CudlI8259xTestEeprom,
+      .CudlFuncGetSupportedTests = _CudlI8259xGetSupportedTests,
+  };
+}
+
+}  // namespace
+
+NAL_STATUS CudlInitFuncPointersModule2(const NAL_DEVICE_LOCATION* location, _ADAPTER_LIST* node) {
+  if (!NalIsSupportedDeviceModule2(location)) return DeviceNotSupported();
+  _CudlI8259xInitFuncPointers(node);
+  return NAL_SUCCESS;
+}

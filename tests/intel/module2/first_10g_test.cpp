@@ -1,0 +1,172 @@
+// The first 10-gigabit family: its self-tests, its MAC loopback and the operations beneath them.
+#include <gmock/gmock.h>
+
+#include "intel/adapters/module2/i8259x_i.h"
+#include "sim/models/i8259x/first_10g_adapter.h"
+#include "tests/intel/support/frames.h"
+
+using namespace inteltest;
+using enum SelfTest;
+using Model = sim::i8259x::First10gAdapter;
+
+namespace {
+
+SELF_TEST_TABLE(First10gHealthy,
+                Healthy({"8086:1048", "8086:1a48,fault=no-link"}, {kRegisters, kInterrupt, kEeprom}));
+SELF_TEST_TABLE(First10gDirect,
+                Healthy({"8086:1048"}, {kRegisters, kInterrupt, kEeprom}, AccessMode::kDirect));
+
+const std::vector<SelfTestCase> kFaults = {
+    {"8086:1048", kFifo, "Not Implemented"},
+    {"8086:1048", kPhyLoopback, "Not Implemented"},
+    {"8086:1048", kExternalLoopback, "Not Implemented"},
+    {"8086:1048,fault=stuck-register", kRegisters, "Register test failed"},
+    {"8086:1048,fault=no-interrupt", kInterrupt, "Interrupt test failed"},
+    {"8086:1048,fault=eeprom-checksum", kEeprom, "EEPROM test failed"},
+    {"8086:1048,fault=eeprom-checksum", kRegisters, kPassed},
+    {"8086:1048,fault=dead", kRegisters, "Register test failed"},
+    {"8086:1048,fault=dead", kInterrupt, "Interrupt test failed"},
+    {"8086:1048,fault=dead", kEeprom, "EEPROM test failed"},
+    {"8086:1048", kInterrupt, "Interrupt test failed", AccessMode::kDriver, "LastCauseLost",
+     [](sim::Machine& machine) { machine.adapter<Model>().LoseCauses(1 << 9); }},
+    {"8086:1048", kRegisters, "Adapter not ready", AccessMode::kDriver, "MemoryRunsOut",
+     [](sim::Machine& machine) { machine.driver().FailAllocations(100); }},
+};
+SELF_TEST_TABLE(First10gFaults, kFaults);
+
+TEST(First10gLoopback, VerifiesEveryFrameAndLeavesLoopback) {
+  const std::pair<std::string, std::string> kRows[] = {
+      {"8086:1048,fault=no-link", kPassed},
+      {"8086:1048,fault=corrupt-frames", "Packet failed validation"},
+      {"8086:1048,fault=drop-frames", "Expected packet was not received"},
+      {"8086:1048,fault=dead", "Resource is unavailable"},
+  };
+  sim::MachineOptions options;
+  for (const auto& row : kRows) options.adapters.push_back(row.first);
+  sim::Machine machine(options);
+  machine.driver().set_memory_above_4gib(true);
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    SCOPED_TRACE(kRows[i].first);
+    OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL, i);
+    CUDL_TXRX_PARAMETERS params = _CudlRandomFrameParameters(500, 100, 4096);
+    params.UseCudlHardwareStats = true;
+    EXPECT_EQ(Text(CudlTestMacLoopback(open.node(), nullptr, 0, nullptr, nullptr, params)), kRows[i].second);
+    EXPECT_EQ(open.node()->VuduzStats.VerificationSuccess, kRows[i].second == kPassed ? 500u : 0u);
+    EXPECT_FALSE(machine.adapter<Model>(i).InLoopback());
+  }
+}
+
+TEST(First10gOptics, AreToldApartByTheirVendorName) {
+  sim::Machine machine({"8086:1a48"});
+  OpenAdapter open(machine);
+  NalResetAdapter(open.handle());
+  EXPECT_EQ(ixgb::Hw(open.handle())->PhyType, ixgb_optics::kG6005);
+  for (u16 i = 0; i < 5; ++i) machine.adapter<Model>().optics_register(1, 0x803A + i) = "INTEL"[i];
+  NalResetAdapter(open.handle());
+  EXPECT_EQ(ixgb::Hw(open.handle())->PhyType, ixgb_optics::kTxn17201);
+}
+
+TEST(First10gFlash, IsMappedAsFarAsTheEepromSays) {
+  sim::Machine machine({"8086:1048"});
+  machine.adapter<Model>().memories().SetEepromWord(15, 1 << 9);
+  OpenAdapter open(machine);
+  u32 size = 0;
+  EXPECT_EQ(Text(NalGetFlashSize(open.handle(), &size)), kPassed);
+  EXPECT_EQ(size, 0x20000u);
+  EXPECT_EQ(open.handle()->FlashInfo.FlashPhysicalSize, 0x40000u);
+}
+
+// An open adapter, whose plug returns every frame.
+class First10g : public testing::Test {
+ protected:
+  sim::Machine machine{"8086:1048"};
+  Model& model = machine.adapter<Model>();
+  OpenAdapter open{machine};
+  NAL_ADAPTER_HANDLE adapter = open.handle();
+};
+
+TEST_F(First10g, RegisterTestNamesTheRowThatFailed) {
+  EXPECT_EQ(open.Run(kRegisters), kPassed);
+  EXPECT_EQ(open.failing_register(), 0xFFFFFFFF);
+  model.registers().StickBits(0x05FC, 1u << 31, 0);
+  EXPECT_EQ(open.Run(kRegisters), "Register test failed");
+  EXPECT_EQ(open.failing_register(), 0x0400u);
+}
+
+TEST_F(First10g, MacAddressNeedsChecksumAndSignature) {
+  sim::MacAddress address{};
+  EXPECT_EQ(Text(NalWriteEeprom16(adapter, 64, 0)), "EEPROM index is bad or out of range");
+  NalWriteEeprom16(adapter, 2, 0x5544);
+  EXPECT_EQ(Text(NalReadAdapterMacAddress(adapter, address.data())), "EEPROM image is bad");
+  NalUpdateEepromChecksum(adapter);
+  EXPECT_THAT(MacAddressOf(adapter), testing::ElementsAre(0x00, 0x1B, 0x21, 0x3C, 0x44, 0x55));
+  NalWriteEeprom16(adapter, 10, 0x8000);
+  NalUpdateEepromChecksum(adapter);
+  EXPECT_EQ(Text(NalReadAdapterMacAddress(adapter, address.data())), "EEPROM image is bad");
+}
+
+TEST_F(First10g, RingsOfARoundedUpCountWrapWithinTheirMemory) {
+  ASSERT_EQ(Text(NalI8259xAllocateTransmitResources(adapter, 100)), kPassed);
+  ASSERT_EQ(Text(NalI8259xAllocateReceiveResources(adapter, 100)), kPassed);
+  StartUnits(adapter);
+  EXPECT_EQ(model.registers()[0x0610], 104u * 16);
+  for (u32 i = 0; i < 250; ++i) {
+    ASSERT_EQ(Send(adapter, FrameTo(model, 64, i)), kPassed);
+    ASSERT_EQ(Receive(adapter), FrameTo(model, 64, i));
+  }
+}
+
+TEST_F(First10g, StalledTransmitterRunsOutOfDescriptors) {
+  NalStartAdapter(adapter);
+  const Frame frame = FrameTo(model, 64);
+  u32 queued = 0;
+  while (queued < 100 && Send(adapter, frame) == "Transmit packet timed out") ++queued;
+  EXPECT_EQ(queued, 62u);
+  EXPECT_EQ(Send(adapter, frame), "Resource is unavailable");
+}
+
+TEST_F(First10g, LengthsAreKeptToTheirBuffers) {
+  StartUnits(adapter);
+  EXPECT_EQ(Send(adapter, FrameTo(model, 4097)), "The packet size is too large for this adapter");
+  Send(adapter, FrameTo(model, 1000));
+  EXPECT_EQ(Receive(adapter, 60), FrameTo(model, 60));
+  EXPECT_EQ(Receive(adapter), Frame());
+
+  Send(adapter, FrameTo(model, 64));
+  model.DmaStore<u16>(ixgb::Family(adapter).RxQueue.Ring.PhysicalAddress() + 16 + 8, 0xFFFF);
+  EXPECT_EQ(Receive(adapter).size(), 4096u);
+}
+
+TEST_F(First10g, OnlyTheMacCanLoopBack) {
+  NAL_LINK_SETTINGS settings{.LoopbackMode = NAL_LOOPBACK_MODE_PHY};
+  EXPECT_EQ(NalResetLink(adapter, &settings, nullptr), NAL_INVALID_PARAMETER);
+  EXPECT_FALSE(model.InLoopback());
+}
+
+TEST_F(First10g, StatisticsComeRegisterByRegisterOrAsCounters) {
+  NAL_I8259X_REGISTER_STATISTICS registers{};
+  NAL_I8259X_COUNTER_STATISTICS counters{};
+  model.registers()[0x2100] = 5;
+  model.registers()[0x2104] = 2;
+  model.registers()[0x2068] = 3;
+  model.registers()[0x21D8] = 7;
+  EXPECT_EQ(Text(NalGetAdapterStatistics(adapter, &registers, 400)), "Not enough space");
+  EXPECT_EQ(Text(NalGetAdapterStatistics(adapter, &registers, 480)), kPassed);
+  EXPECT_EQ(Text(NalGetAdapterStatistics(adapter, &counters, 336)), kPassed);
+  EXPECT_THAT((std::array{registers[26], registers[27], registers[59]}), testing::ElementsAre(5, 2, 7));
+  EXPECT_THAT((std::array{counters[17], counters[41]}), testing::ElementsAre(0x200000005, 7));
+  EXPECT_EQ(NalGetHwStatFailures(adapter), 3u);
+}
+
+TEST_F(First10g, PacketMemoryIsReadPageByPage) {
+  std::iota(model.packet_memory().begin(), model.packet_memory().end(), 1);
+  u32 value = 0;
+  for (const u32 index : {0x0u, 0x401u, 0xFFFFu, 0x10000u, 0x11FFFu}) {
+    EXPECT_EQ(Text(NalReadFifo32(adapter, index, &value)), kPassed);
+    EXPECT_EQ(value, index + 1);
+  }
+  for (const u32 index : {0x12000u, 0x40000000u})
+    EXPECT_EQ(NalReadFifo32(adapter, index, &value), NAL_INVALID_PARAMETER);
+}
+
+}  // namespace
