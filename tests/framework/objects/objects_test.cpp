@@ -40,6 +40,24 @@ TEST(Copies, CopyFromPointerTakesOnlyAnotherObjectOfItsClass) {
   EXPECT_EQ(parameter.GetDefaultValue(), "its default");
 }
 
+TEST(Copies, AnElementCanBecomeACopyOfItsOwnChild) {
+  XmlObject element("<a><b x='1'><c/></b></a>");
+  element.CopyFromPointer(&element.Objects().front());
+  EXPECT_EQ(Clone(element)->GetXmlString(), R"(<b x="1"><c/></b>)");
+}
+
+TEST(Registry, MakesTheFrameworksOwnClassesByName) {
+  for (const char* name : {"Interface", "ParameterList", "SearchDevice", "StringParameter"}) {
+    const auto factory = PersistentClassRegistry::FindFactory(name);
+    ASSERT_NE(factory, nullptr) << name;
+    const std::unique_ptr<Persistent> object(factory());
+    EXPECT_STREQ(object->GetRealClassName(), name);
+    if (auto* device = dynamic_cast<Device*>(object.get())) {
+      EXPECT_EQ(XmlObject(device->ID(false)).GetAttributeValue("class"), "device");
+    }
+  }
+}
+
 // A test that belongs to no device, and passes when the operator's answer is its parameter.
 struct LoneTest : PersistentClass<LoneTest, Test> {
   static constexpr char kClassName[] = "LoneTest";
