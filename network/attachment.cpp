@@ -4,9 +4,16 @@
 
 #include "network/networkdevice.h"
 #include "network/netxml.h"
+#include "network/tests/dupmactest.h"
+#include "network/tests/filetransfertest.h"
 #include "network/tests/firmwaretest.h"
+#include "network/tests/heartbeattest.h"
 #include "network/tests/linktest.h"
+#include "network/tests/macformattest.h"
+#include "network/tests/maclisttests.h"
+#include "network/tests/pingtest.h"
 #include "network/tests/speedtest.h"
+#include "network/tests/woltest.h"
 #include "network/vendors/broadcomqueries.h"
 #include "network/vendors/selftests.h"
 #include "platform/zelcommon/platform.h"
@@ -65,11 +72,22 @@ void AttachSelfTests(NetworkDevice& adapter, Skipped skipped, XmlObject& deviceX
 void NetworkDevice::AttachTests(XmlObject& deviceXml, bool catalog) {
   if (!catalog && (!kovIsFactory() || IsExcludedOemAdapter(*this))) return;
 
+  if (kovIsFactory() && (catalog || !GetIPAddress().empty())) {
+    AddTestAndId(new NetCableTest(this), deviceXml);
+    AddTestAndId(new NICWolTest(this), deviceXml);
+    AddTestAndId(new NetHeartbeatTest(this), deviceXml);
+    AddTestAndId(new NetFileTransferTest(this), deviceXml);
+  }
+
+  AddTestAndId(new MACaddrVerifyTest(this), deviceXml);
   AddTestAndId(new NetLinkTest(this), deviceXml);
   AddTestAndId(new NICSpeedTest(this), deviceXml);
+  AddTestAndId(new MacBadAddrCheckTest(this), deviceXml);
 
   bool skipMacRange = false;
   Skipped skipped;
   CheckTestsToSkip(skipMacRange, skipped.extLoopback, skipped.led);
+  if (!skipMacRange) AddTestAndId(new MacRangeCheckTest(this), deviceXml);
+  AddTestAndId(new DupMACTest(this), deviceXml);
   AttachSelfTests(*this, skipped, deviceXml);
 }

@@ -10,6 +10,7 @@
 #include "platform/zelcommon/files.h"
 
 inline constexpr char MacAddrStrFormat[] = "%02X-%02X-%02X-%02X-%02X-%02X";
+inline constexpr size_t kMacAddressTextLength = 17;
 
 // A socket to issue the requests on. When it could not be opened, every request on it fails.
 FileDescriptor OpenInterfaceSocket();

@@ -17,7 +17,7 @@ struct MachineOptions {
   std::vector<std::string> adapters;  // "VVVV:DDDD[,key=value]...", see AdapterConfig
   std::string peer_command;           // runs in the peer's namespace for as long as the machine lasts
   std::filesystem::path directory;    // the working directory; a scratch one when empty
-  bool real_time = false;             // whether waits really wait
+  bool real_time = false;             // whether waits really wait; with a bound UDP socket they always do
   ModelFactory model = nullptr;       // a test's own model, asked first; this process only
 };
 

@@ -52,6 +52,12 @@ void PublishParameter(XmlObject& testXml, const char* name, const std::string& c
   testXml.AddObject(std::move(parameter));
 }
 
+void PublishTextParameter(XmlObject& testXml, const char* name, const char* caption, const char* description,
+                          const std::string& defaultValue) {
+  PublishParameter(testXml, name, Translate(caption), Translate(description),
+                   {{xmldef::type, xmldef::string_x}, {xmldef::defaultValue, defaultValue}});
+}
+
 int ReadIntegerParameter(const XmlObject& command, const char* name, int defaultValue) {
   const std::string text = command.GetAttributeValue(name);
   const bool startsWithDigit = text[0] >= '0' && text[0] <= '9';

@@ -67,5 +67,9 @@ void PublishParameter(XmlObject& testXml, const char* name, const std::string& c
                       const std::string& description,
                       std::initializer_list<std::pair<const char*, std::string>> values);
 
+// A text parameter with a default. Caption and description are in English, and translated here.
+void PublishTextParameter(XmlObject& testXml, const char* name, const char* caption, const char* description,
+                          const std::string& defaultValue);
+
 // The number that the command's attribute starts with; the default unless it starts with a digit.
 int ReadIntegerParameter(const XmlObject& command, const char* name, int defaultValue);

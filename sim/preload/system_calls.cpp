@@ -8,6 +8,7 @@
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +38,10 @@ using sim::HardwareSet;
 enum class Device : char { kNone, kDriver, kMemory };
 std::atomic<Device> devices[4096];  // by descriptor
 std::atomic<bool> maps_memory = false;
+
+// A process that listens for datagrams waits for other processes, whose time is not its virtual time.
+std::atomic<bool> listens[std::size(devices)];  // by descriptor
+std::atomic<int> listeners = 0;
 
 bool IsTracked(int descriptor) { return static_cast<size_t>(descriptor) < std::size(devices); }
 
@@ -86,10 +91,16 @@ void AmendEthtoolAnswer(const ifreq& request) {
   }
 }
 
+bool IsDatagramSocket(int descriptor) {
+  int type = 0;
+  socklen_t size = sizeof type;
+  return getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_DGRAM;
+}
+
 // True when the wait has passed in virtual time, false when the caller must really sleep.
 bool WaitVirtually(sim::u64 microseconds) {
   const HardwareSet* hardware = HardwareSet::Current();
-  if (hardware == nullptr || hardware->real_time) return false;
+  if (hardware == nullptr || hardware->real_time || listeners > 0) return false;
   sim::Wait(microseconds);
   return true;
 }
@@ -109,7 +120,17 @@ int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int close(int descriptor) {
   if (IsTracked(descriptor)) devices[descriptor] = Device::kNone;
+  if (IsTracked(descriptor) && listens[descriptor].exchange(false)) --listeners;
   return NEXT(close)(descriptor);
+}
+
+int bind(int descriptor, const sockaddr* address, socklen_t length) noexcept {
+  const int result = NEXT(bind)(descriptor, address, length);
+  if (result == 0 && IsTracked(descriptor) && address->sa_family == AF_INET && IsDatagramSocket(descriptor) &&
+      !listens[descriptor].exchange(true)) {
+    ++listeners;
+  }
+  return result;
 }
 
 int ioctl(int descriptor, unsigned long request, ...) noexcept {

@@ -1,0 +1,61 @@
+// The duplicate MAC test, and its list:
+//
+//   <DUPMACAddressList><MACAddress Index="1" MAC="00-1B-21-3C-4D-10"/></DUPMACAddressList>
+#include "network/tests/dupmactest.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "network/interfacerequest.h"
+#include "network/netxml.h"
+#include "platform/zelcommon/errors.h"
+
+const ClassRegistrar<DupMACTest> DupMACTestClassRegistrar;
+
+namespace {
+
+constexpr TestIdentity kIdentity = {
+    .name = netxml::dupMacTest,
+    .caption = "Duplicate MAC address test",
+    .description = "Verifies the same MAC address is not programmed in multiple system",
+    .flags = {.quick = true, .complete = true},
+};
+
+constexpr char kListPath[] = "./dupmaclist.xml";
+constexpr char kRootTag[] = "DUPMACAddressList";
+constexpr char kEntryTag[] = "MACAddress";
+constexpr char kIndexAttribute[] = "Index";
+constexpr char kMacAttribute[] = "MAC";
+
+// An empty list when there is no file yet.
+XmlObject LoadList() {
+  XmlObject list = XmlObject::WithTag(kRootTag);
+  if (access(kListPath, F_OK) != 0 && errno == ENOENT) return list;
+  if (!list.LoadFromFile(kListPath) || list.GetTag() != kRootTag) throw ZelError("Invalid xml format");
+  return list;
+}
+
+}  // namespace
+
+DupMACTest::DupMACTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adapter) {}
+
+bool DupMACTest::DoRun(const XmlObject& /*command*/) {
+  const std::string& mac = GetNetworkDevice()->GetMacAddress();
+  if (mac.size() != kMacAddressTextLength) return true;
+
+  XmlObject list = LoadList();
+  const std::vector<const XmlObject*> entries = list.FindMatchingObjects(kEntryTag);
+  const auto timesListed = std::ranges::count_if(
+      entries, [&](const XmlObject* entry) { return entry->GetAttributeValue(kMacAttribute) == mac; });
+  if (timesListed > 1) throw ZelError("Duplicate mac address found");
+  if (timesListed == 1) return true;
+
+  XmlObject entry = XmlObject::WithTag(kEntryTag);
+  entry.AddAttribute(kIndexAttribute, std::ssize(entries) + 1);
+  entry.AddAttribute(kMacAttribute, mac);
+  list.AddObject(std::move(entry));
+  if (!list.SaveToFile(kListPath)) throw ZelError("Error open file", kListPath);
+  return true;
+}

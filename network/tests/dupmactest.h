@@ -1,0 +1,16 @@
+// The duplicate MAC test: records addresses in ./dupmaclist.xml, and fails one that stands there twice.
+#pragma once
+
+#include "network/tests/networktest.h"
+
+class DupMACTest : public PersistentClass<DupMACTest, NetworkTest> {
+ public:
+  static constexpr char kClassName[] = "DupMACTest";
+
+  DupMACTest() = default;
+  explicit DupMACTest(NetworkDevice* adapter);
+
+  // Adds an address at most once, and never changes a list that it cannot read. An adapter without a
+  // well-formed address passes. The list is not locked: one run at a time in a directory.
+  bool DoRun(const XmlObject& command) override;
+};

@@ -1,0 +1,39 @@
+// Opening and writing the files of a transfer.
+#include "network/tests/localfile.h"
+
+#include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/trace.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& detail) {
+  dbgprintf("%s\n", detail.c_str());
+  throw ZelError("Error open file", detail);
+}
+
+}  // namespace
+
+std::ifstream OpenLocalFile(const std::string& name) {
+  std::ifstream stream(name, std::ios::binary);
+  if (!stream) Fail(name + " not open for reading");
+  return stream;
+}
+
+LocalOutputFile::LocalOutputFile(std::string name)
+    : name_(std::move(name)), stream_(name_, std::ios::binary) {
+  if (!stream_) Fail(name_ + " not open for writing");
+}
+
+void LocalOutputFile::Write(std::string_view bytes) {
+  stream_.write(bytes.data(), std::ssize(bytes));
+  CheckWritten();
+}
+
+void LocalOutputFile::Close() {
+  stream_.close();
+  CheckWritten();
+}
+
+void LocalOutputFile::CheckWritten() const {
+  if (!stream_) Fail(name_ + " could not be written");
+}

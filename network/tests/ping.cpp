@@ -1,0 +1,132 @@
+// The ICMP echo probe: its raw socket, and the wait for the reply.
+#include "network/tests/ping.h"
+
+#include <arpa/inet.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "network/tests/icmp.h"
+#include "network/tests/sockets.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds interval{1000};
+constexpr uint16_t kSourceProbePort = 1025;
+constexpr size_t kLargestDatagram = datalen + 136;
+
+constexpr int kSendBufferSize = 212;
+constexpr int kReceiveBufferSize = 65535;
+constexpr timeval kSendTimeout = {.tv_sec = 1};
+
+// The kernel's header for this option cannot be included beside the C library's.
+constexpr int ICMP_FILTER = 1;
+constexpr uint32_t kWantedTypes = 1 << ICMP_ECHOREPLY | 1 << ICMP_DEST_UNREACH | 1 << ICMP_SOURCE_QUENCH |
+                                  1 << ICMP_REDIRECT | 1 << ICMP_TIME_EXCEEDED | 1 << ICMP_PARAMETERPROB;
+
+// The local address that reaches the target. Connecting a datagram socket finds it and sends nothing.
+std::optional<Endpoint> FindSource(in_addr target) {
+  const FileDescriptor probe = OpenIPv4Socket(SOCK_DGRAM);
+  Endpoint source;
+  socklen_t size = Endpoint::kSize;
+  if (!probe.IsOpen()) {
+    std::perror("socket");
+  } else if (connect(probe.Get(), Endpoint(target, kSourceProbePort).Get(), Endpoint::kSize) != 0) {
+    if (errno != EACCES) std::perror("connect");  // That is a broadcast address.
+  } else if (getsockname(probe.Get(), source.Get(), &size) != 0) {
+    std::perror("getsockname");
+  } else {
+    return Endpoint(source.ipv4.sin_addr);
+  }
+  return std::nullopt;
+}
+
+class EchoProbe {
+ public:
+  explicit EchoProbe(const char* target) : hostname(target) {}
+
+  bool SetUp();
+  // Returns the request, whether it went out or not.
+  EchoRequest ping_send_echo();
+  bool AwaitReply(const EchoRequest& request) const;
+
+ private:
+  const char* hostname;
+  in_addr whereto{};
+  FileDescriptor icmp_sock;
+  uint16_t ntransmitted = 0;
+};
+
+bool EchoProbe::SetUp() {
+  icmp_sock = OpenIPv4Socket(SOCK_RAW, IPPROTO_ICMP);
+  const int openError = errno;
+  // Result ignored: the probe works with the privilege as well as without it.
+  [[maybe_unused]] const int dropped = setuid(getuid());
+
+  if (inet_aton(hostname, &whereto) == 0) return false;
+  const std::optional<Endpoint> source = FindSource(whereto);
+  if (!source) return false;
+  if (!icmp_sock.IsOpen()) {
+    errno = openError;
+    std::perror("ping: icmp open socket");
+    return false;
+  }
+  if (bind(icmp_sock.Get(), source->Get(), Endpoint::kSize) != 0) {
+    std::perror("bind");
+    return false;
+  }
+
+  if (!SetSocketOption(icmp_sock, SOL_RAW, ICMP_FILTER, ~kWantedTypes)) {
+    std::perror("WARNING: setsockopt(ICMP_FILTER)");
+  }
+  // Results ignored: the defaults serve too.
+  SetSocketOption(icmp_sock, SOL_SOCKET, SO_SNDBUF, kSendBufferSize);
+  SetSocketOption(icmp_sock, SOL_SOCKET, SO_RCVBUF, kReceiveBufferSize);
+  SetSocketOption(icmp_sock, SOL_SOCKET, SO_SNDTIMEO, kSendTimeout);
+  return true;
+}
+
+EchoRequest EchoProbe::ping_send_echo() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  const EchoRequest request = MakeEchoRequest(static_cast<uint16_t>(getpid()), ntransmitted++, now);
+
+  const ssize_t sent =
+      sendto(icmp_sock.Get(), request.data(), request.size(), 0, Endpoint(whereto).Get(), Endpoint::kSize);
+  if (sent < 0 && errno == EAGAIN) {
+    --ntransmitted;
+  } else if (sent < 0) {
+    std::perror("ping: sendto");
+  } else if (sent != std::ssize(request)) {
+    std::printf("ping: wrote %s %zu chars, ret=%zd\n", hostname, request.size(), sent);
+  }
+  return request;
+}
+
+// An error does not end the wait either: after a redirect, the reply still comes.
+bool EchoProbe::AwaitReply(const EchoRequest& request) const {
+  const Deadline deadline = After(interval);
+  while (WaitForSocket(icmp_sock, POLLIN, deadline)) {
+    uint8_t datagram[kLargestDatagram];
+    const ssize_t size = recv(icmp_sock.Get(), datagram, sizeof datagram, MSG_DONTWAIT);
+    if (size <= 0) continue;
+    const EchoAnswer answer = ping_read_reply({datagram, static_cast<size_t>(size)}, request, whereto);
+    if (answer.isReply) return true;
+    std::fputs(answer.errorReport.c_str(), stdout);
+  }
+  return false;
+}
+
+}  // namespace
+
+int tcf_ping(const char* target) {
+  EchoProbe probe(target);
+  if (!probe.SetUp()) return kPingSetupFailed;
+  if (probe.AwaitReply(probe.ping_send_echo())) return 1;
+  probe.ping_send_echo();  // A silent target sees a second echo, which is not waited for.
+  return 0;
+}

@@ -1,0 +1,89 @@
+// The ping test.
+#include "network/tests/pingtest.h"
+
+#include <algorithm>
+
+#include "network/netxml.h"
+#include "network/tests/ping.h"
+#include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/platform.h"
+#include "platform/zelcommon/text.h"
+#include "platform/zelcommon/trace.h"
+#include "platform/zelcommon/translate.h"
+#include "platform/zelcommon/xmldef.h"
+
+const ClassRegistrar<NetCableTest> NetCableTestClassRegistrar;
+
+namespace {
+
+using StringParseUtility::Trim;
+
+constexpr TestIdentity kIdentity = {
+    .name = netxml::pingTest,
+    .caption = "Ping Test",
+    .description =
+        "Pings the specified IP address four times in order to obtain minimum, maximum and average ping "
+        "times.",
+    .flags = {.fieldtest = true},
+};
+
+constexpr TimedNetworkTest::TimeoutRange kTimeout = {.least = 1, .most = 30, .standard = 5};
+constexpr char kNoAddress[] = "0.0.0.0";
+constexpr size_t kLongestAddress = 15;
+
+std::string SuggestedTarget(const NetworkDevice& adapter) {
+  for (const std::string& address : {adapter.GetDHCPSID(), adapter.Getgateway(), adapter.GetprimaryDNS()}) {
+    if (!address.empty()) return address;
+  }
+  return kNoAddress;
+}
+
+std::string ChosenTarget(const XmlObject& command, const NetworkDevice& adapter) {
+  if (Trim(command.GetAttributeValue(netxml::dhcpPing, "0")) == "1") return adapter.GetDHCPSID();
+  std::string remote = command.GetAttributeValue(netxml::remoteIP);
+  if (!remote.empty()) return remote;
+  dbgprintf("remote IP was not specified.  Setting target to DHCP IP.\n");
+  return adapter.GetIPAddress();
+}
+
+// Lease files put their values in single quotes.
+std::string Unquoted(const std::string& text) {
+  if (!text.starts_with('\'') || !text.ends_with('\'')) return text;
+  dbgprintf("removing quotation marks around IP address: %s\n", text.c_str());
+  return text.size() == 1 ? "" : text.substr(1, text.size() - 2);
+}
+
+}  // namespace
+
+NetCableTest::NetCableTest() : PersistentClass(kTimeout) {}
+
+NetCableTest::NetCableTest(NetworkDevice* adapter) : PersistentClass(kTimeout, kIdentity, adapter) {}
+
+void NetCableTest::PublishParameters(XmlObject& testXml) const {
+  const NetworkDevice& adapter = *GetNetworkDevice();
+  PublishTimeout(testXml);
+  PublishTextParameter(testXml, netxml::remoteIP, "IP Address to Ping",
+                       "IP Address of a remote machine that can be pinged", SuggestedTarget(adapter));
+  if (kovIsFactory() || !adapter.GetDHCPSID().empty()) {
+    PublishParameter(testXml, netxml::dhcpPing, Translate("Enable DHCP ping"),
+                     Translate("Pings the DHCP server"),
+                     {{xmldef::min, "0"},
+                      {xmldef::max, "1"},
+                      {xmldef::type, xmldef::bool_x},
+                      {xmldef::defaultValue, "0"}});
+  }
+}
+
+bool NetCableTest::DoRun(const XmlObject& command) {
+  ReadTimeout(command);  // Only stored: the probe's wait is fixed.
+  const std::string target = Unquoted(Trim(ChosenTarget(command, *GetNetworkDevice())));
+  if (!ValidIPAddress(target)) throw ZelError("IP address invalid", "IP Address:  " + target);
+  if (tcf_ping(target.c_str()) <= 0)
+    throw ZelError("Could not ping remote machine", "IP address:  " + target);
+  return true;
+}
+
+bool NetCableTest::ValidIPAddress(const std::string& text) {
+  return text != kNoAddress && text.size() <= kLongestAddress &&
+         text.find_first_not_of("0123456789.") == std::string::npos && std::ranges::count(text, '.') == 3;
+}

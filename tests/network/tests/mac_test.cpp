@@ -1,0 +1,73 @@
+// The tests of the MAC address against lists.
+#include <filesystem>
+
+#include "sim/machine.h"
+#include "tests/network/tests/outcome.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class MacTests : public testing::Test {
+ protected:
+  sim::Machine machine{"15b3:1003,mac=00:1a:2b:3c:4d:5e", "15b3:1003,mac=00:1a:2b:3c:4d:5f"};
+  support::Component component;
+};
+
+TEST_F(MacTests, RangeListComparesTwoOctetsAndBadListFour) {
+  std::filesystem::create_directory("/tmp/lists");
+  const support::ScopedVariable directory("RUDEZODADUVUZUZOZ", "/tmp/lists/");
+  EXPECT_EQ(Outcome(component, "MACRangeTest"), "File not found|/tmp/lists/macrange.xml");
+  EXPECT_EQ(Outcome(component, "MACBadAddrTest"), "File not found|/tmp/lists/mallist.xml");
+
+  const std::pair<const char*, const char*> ranges[] = {
+      {"<maclist><mac>00-1B-2B</mac><mac>00-1A-FF</mac><mac>short</mac></maclist>", "passed"},
+      {"<maclist><mac>00-1a-2b</mac><mal>00-1A-2B</mal></maclist>", "Did not match range|"},
+      {"<maclist><mac>00-1A-2</mac><mac>00-1A-2B</mac></maclist>",
+       "Invalid MAC format|/tmp/lists/macrange.xml"},
+      {"<mallist><mac>00-1A-2B</mac></mallist>", "Maclist tag not found|"},
+  };
+  for (const auto& [list, outcome] : ranges) {
+    sim::WriteFile("/tmp/lists/macrange.xml", list);
+    EXPECT_EQ(Outcome(component, "MACRangeTest"), outcome) << list;
+  }
+
+  const std::pair<const char*, const char*> badAddresses[] = {
+      {"<mallist><mal>00-1A-2B-3D-4D-5E</mal><mal>00-1A-2B-3C</mal></mallist>", "passed"},
+      {"<mallist><mal>00-1A-2B-3C-00-00</mal></mallist>", "Bad MAC Address found|"},
+  };
+  for (const auto& [list, outcome] : badAddresses) {
+    sim::WriteFile("/tmp/lists/mallist.xml", list);
+    EXPECT_EQ(Outcome(component, "MACBadAddrTest"), outcome) << list;
+  }
+}
+
+TEST_F(MacTests, DuplicateListRecordsEachAddressOnce) {
+  for (const char* device : {"eth0", "eth1", "eth0"}) {
+    EXPECT_EQ(Outcome(component, "dupMacTest", {}, device), "passed");
+  }
+  EXPECT_THAT(*ReadWholeFile("dupmaclist.xml"),
+              testing::HasSubstr(R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"
+                                 R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/></DUPMACAddressList>)"));
+}
+
+TEST_F(MacTests, DuplicateListThatFailsTheTestStaysAsItIs) {
+  const std::string entry = R"(<MACAddress MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::pair<std::string, const char*> cases[] = {
+      {"<DUPMACAddressList>" + entry + entry + "</DUPMACAddressList>", "Duplicate mac address found|"},
+      {"<DUPMACAddressList>" + entry, "Invalid xml format|"},
+      {"<Other/>", "Invalid xml format|"},
+      {"", "Invalid xml format|"},
+  };
+  for (const auto& [list, outcome] : cases) {
+    sim::WriteFile("./dupmaclist.xml", list);
+    EXPECT_EQ(Outcome(component, "dupMacTest"), outcome) << list;
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), list);
+  }
+}
+
+TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
+  std::filesystem::current_path("/proc");
+  EXPECT_EQ(Outcome(component, "dupMacTest"), "Error open file|./dupmaclist.xml");
+}
+
+}  // namespace
