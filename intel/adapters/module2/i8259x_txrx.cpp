@@ -105,6 +105,8 @@ NAL_STATUS NalI8259xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 co
 }
 
 NAL_STATUS NalI8259xAllocateReceiveResources(NAL_ADAPTER_HANDLE adapter, u32 count) {
+  NalMaskedDebugPrint(NAL_DBG_INIT, "Allocating rx descriptor ring\n");
+  NalMaskedDebugPrint(NAL_DBG_INIT, "Allocating %d receive resources\n", count);
   return AllocateQueue(Family(adapter).RxQueue, count);
 }
 
