@@ -47,16 +47,16 @@ void _CudlScanForAdapters(u32 mode, bool initialize, _ADAPTER_LIST** head) {
 
 // Returns the record to open the adapter with.
 const void* StoreDevice(const void* device, _ADAPTER_LIST* node) {
+  if (device == nullptr) {
+    if (NalIsDeviceLocationANalDeviceLocation(&node->DeviceLocation)) return &node->NalDevice;
+    return &node->DeviceInfo;
+  }
   if (NalIsDeviceANalDevice(device)) {
     node->NalDevice = *static_cast<const NAL_DEVICE*>(device);
     NalGetPciDeviceFromNalDevice(&node->NalDevice, &node->DeviceInfo);
     return &node->NalDevice;
   }
-  if (device != nullptr) {
-    node->DeviceInfo = *static_cast<const PCI_DEVICE*>(device);
-  } else if (NalIsDeviceLocationANalDeviceLocation(&node->DeviceLocation)) {
-    return &node->NalDevice;
-  }
+  node->DeviceInfo = *static_cast<const PCI_DEVICE*>(device);
   return &node->DeviceInfo;
 }
 

@@ -247,8 +247,10 @@ NAL_STATUS NalGetMsiCapabilities(NAL_ADAPTER_HANDLE adapter, u32* capabilityOffs
 
 NAL_STATUS NalGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vectorMask, u64* tableBar,
                                   u32* tableOffset, u32* capabilityOffset, bool* supported) {
-  const bool complete = vectorMask && tableBar && tableOffset && capabilityOffset && supported;
-  const NAL_STATUS status = CallIf(complete, &Slots::GetMsiXCapabilities, adapter, vectorMask, tableBar,
+  if (!vectorMask || !tableBar || !tableOffset || !capabilityOffset || !supported) {
+    return NAL_INVALID_PARAMETER;
+  }
+  const NAL_STATUS status = CallIf(true, &Slots::GetMsiXCapabilities, adapter, vectorMask, tableBar,
                                    tableOffset, capabilityOffset, supported);
   if (status == NotImplemented()) {
     *vectorMask = *tableOffset = *capabilityOffset = 0;

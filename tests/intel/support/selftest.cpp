@@ -7,21 +7,25 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "tests/support/component.h"
+
 namespace inteltest {
 
 namespace {
 
 // Indexed by SelfTest.
-constexpr const char* kTestNames[] = {"Registers",        "Interrupt", "PhyLoopback",
-                                      "ExternalLoopback", "Fifo",      "Eeprom"};
+constexpr const char* kTestNames[] = {"MACRegTest",      "InterruptTest", "PhyLoopbackTest",
+                                      "ExtLoopbackTest", "NicFIFOTest",   "EEPROMTest"};
 
 std::string Describe(const SelfTestCase& row) {
   return row.adapter + (row.label.empty() ? "" : " " + row.label) + " " +
          kTestNames[static_cast<int>(row.test)] + (row.mode == AccessMode::kDirect ? " direct" : "");
 }
 
+void Choose(AccessMode mode) { setenv("MAP_USER_MODE", mode == AccessMode::kDirect ? "1" : "0", 1); }
+
 NAL_STATUS Start(AccessMode mode) {
-  setenv("MAP_USER_MODE", mode == AccessMode::kDirect ? "1" : "0", 1);
+  Choose(mode);
   const NAL_STATUS status = NalInitializeOs();
   if (status == NAL_SUCCESS) {
     EXPECT_EQ(NalCanMapMemoryToUserSpace(), mode == AccessMode::kDirect);
@@ -92,10 +96,21 @@ std::string OpenAdapter::Run(SelfTest test) {
 }
 
 std::string RunSelfTest(sim::Machine& machine, SelfTest test, AccessMode mode, size_t index) {
-  const auto image = machine.adapter(index).NvmImage();
-  const std::string outcome = OpenAdapter(machine, mode, NAL_INIT_FULL, index).Run(test);
-  EXPECT_TRUE(machine.adapter(index).NvmImage() == image) << "the NVM has changed";
-  return outcome;
+  const sim::Adapter& adapter = machine.adapter(index);
+  const std::string& interface = adapter.config().name;
+  const auto image = adapter.NvmImage();
+  const bool wasUp = machine.IsInterfaceUp(interface);
+
+  Choose(mode);
+  // A second try would hide a fault that passes with time.
+  const support::TestResult result =
+      support::Component().Run(interface, kTestNames[static_cast<int>(test)], {{"retries", "0"}});
+
+  EXPECT_TRUE(adapter.NvmImage() == image) << "the NVM has changed";
+  EXPECT_EQ(machine.IsInterfaceUp(interface), wasUp) << "the interface is not as it was";
+  EXPECT_THAT(machine.driver().Leftovers(), testing::IsEmpty());
+  if (result.Passed()) return kPassed;
+  return result.detail.empty() ? result.state + ": " + result.message : result.detail;
 }
 
 std::vector<SelfTestCase> Healthy(const std::vector<std::string>& adapters,

@@ -75,8 +75,8 @@ class OpenAdapter {
   char sentence_[CUDL_EXTERNAL_LOOPBACK_TEXT_SIZE] = "";
 };
 
-// One whole self-test, from the start of the access core to its stop; returns the outcome's text.
-// Whatever that is, the test fails unless the adapter's NVM, its interface and the driver are as before.
+// One whole self-test, asked of the built library as a host asks it; returns kPassed or the failure's
+// detail. Either way the test fails unless the adapter's NVM, its interface and the driver are as before.
 std::string RunSelfTest(sim::Machine& machine, SelfTest test, AccessMode mode = AccessMode::kDriver,
                         size_t index = 0);
 
