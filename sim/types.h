@@ -10,6 +10,10 @@ using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 
+constexpr u32 kAllBits = 0xFFFFFFFF;
+constexpr bool IsSet(u32 value, u32 bits) { return (value & bits) == bits; }
+constexpr u32 BitsIf(bool condition, u32 bits) { return condition ? bits : 0; }
+
 // The bits of an access that is `width` bytes wide (1, 2 or 4).
 constexpr u32 WidthMask(int width) { return width >= 4 ? 0xFFFFFFFF : (1U << (8 * width)) - 1; }
 

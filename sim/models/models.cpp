@@ -6,6 +6,7 @@
 #include "sim/models/i8255x/fast_ethernet_adapter.h"
 #include "sim/models/i8259x/first_10g_adapter.h"
 #include "sim/models/ixgol/ne020_adapter.h"
+#include "sim/models/ten_gigabit/ten_gigabit_adapter.h"
 
 namespace sim {
 namespace {
@@ -19,8 +20,13 @@ std::unique_ptr<Adapter> MakePlainAdapter(const AdapterConfig& config, HostMemor
 
 // Asked in order; the last takes any adapter.
 constexpr ModelFactory kModels[] = {
-    MakeBroadcomAdapter,         gigabit::MakeGigabitAdapter, i8255x::MakeFastEthernetAdapter,
-    i8259x::MakeFirst10gAdapter, ixgol::MakeNe020Adapter,     MakePlainAdapter,
+    MakeBroadcomAdapter,
+    gigabit::MakeGigabitAdapter,
+    i8255x::MakeFastEthernetAdapter,
+    i8259x::MakeFirst10gAdapter,
+    ixgol::MakeNe020Adapter,
+    ten_gigabit::MakeTenGigabitAdapter,
+    MakePlainAdapter,
 };
 
 }  // namespace

@@ -54,13 +54,23 @@ bool _NalIxgbeAreStoredSettingsWorkable(NAL_ADAPTER_HANDLE adapter) {
   return ChecksumIsGood(adapter);
 }
 
+// A dead data pin, and a small part that is sent two address bytes, give one value for every word of
+// the header. A word that is saved from such a read could not be put back.
+bool ReadsAreBelievable(ixgbe_hw* hw) {
+  const std::optional<u16> first = ReadEepromWord(hw, 0);
+  for (u32 offset = 1; offset <= word::kChecksum; ++offset) {
+    if (ReadEepromWord(hw, offset) != first) return true;
+  }
+  return first == word::kBlank;
+}
+
 bool _NalIxgbeDoesEepromAccessWork(NAL_ADAPTER_HANDLE adapter) {
   constexpr u16 kProbe = 0xA5A5;
   ixgbe_hw* hw = Hw(adapter);
   const u16 last = hw->eeprom.word_size - 1;
   NalMaskedDebugPrint(NAL_DBG_EEPROM, "Reading word 0x%x from EEPROM to save it off.\n", last);
   bool works = false;
-  if (const std::optional<u16> saved = ReadEepromWord(hw, last)) {
+  if (const std::optional<u16> saved = ReadEepromWord(hw, last); saved && ReadsAreBelievable(hw)) {
     NalMaskedDebugPrint(NAL_DBG_EEPROM, "Writing 0x%x to word 0x%x in EEPROM\n", kProbe, last);
     ixgbe_write_eeprom(hw, last, kProbe);  // judged by what is read back
     const u16 found = ReadEepromWord(hw, last).value_or(0);

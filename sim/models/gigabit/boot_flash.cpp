@@ -1,6 +1,7 @@
 // The wiring of the flash chip.
 #include "sim/models/gigabit/boot_flash.h"
 
+#include "sim/hardware/flash_pins.h"
 #include "sim/models/gigabit/registers.h"
 
 namespace sim::gigabit {
@@ -9,32 +10,12 @@ namespace {
 constexpr SerialFlash::Chip kSerialChip = {0x90, {0xBF, 0x49, 0xBF}, BootFlash::kSize};
 constexpr u16 kParallelChipId = 0xBFD5;
 
-namespace fla {
-constexpr u32 kClock = 1 << 0;
-constexpr u32 kChipSelect = 1 << 1;
-constexpr u32 kDataIn = 1 << 2;
-constexpr u32 kDataOut = 1 << 3;
-constexpr u32 kRequest = 1 << 4;
-constexpr u32 kGrant = 1 << 5;
-}  // namespace fla
-
 }  // namespace
 
 BootFlash::BootFlash(RegisterFile& registers, BootFlashKind kind) : registers_(registers), kind_(kind) {
   if (kind == BootFlashKind::kParallel) parallel_.emplace(kParallelChipId, kSize);
   if (kind == BootFlashKind::kSerial || kind == BootFlashKind::kSerialOnPins) serial_.emplace(kSerialChip);
-  if (kind != BootFlashKind::kSerial) return;
-
-  registers.Define({reg::kFla, fla::kClock | fla::kChipSelect | fla::kDataIn | fla::kRequest});
-  registers.OnWrite(reg::kFla, [this](u32 pins) {
-    serial_->Drive(!IsSet(pins, fla::kRequest) || IsSet(pins, fla::kChipSelect), IsSet(pins, fla::kClock),
-                   IsSet(pins, fla::kDataIn));
-  });
-  registers.OnRead(reg::kFla, [this] {
-    const u32 pins = registers_[reg::kFla];
-    return pins | BitsIf(IsSet(pins, fla::kRequest), fla::kGrant) |
-           BitsIf(serial_->data_out(), fla::kDataOut);
-  });
+  if (kind == BootFlashKind::kSerial) WireFlashPins(registers, reg::kFla, *serial_);
 }
 
 u8 BootFlash::Read(u32 address) const {

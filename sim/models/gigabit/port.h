@@ -4,9 +4,9 @@
 #include <array>
 #include <memory>
 
+#include "sim/hardware/interrupts.h"
 #include "sim/hardware/register_file.h"
 #include "sim/models/gigabit/controllers.h"
-#include "sim/models/gigabit/interrupts.h"
 #include "sim/models/gigabit/mdio_pins.h"
 
 namespace sim::gigabit {

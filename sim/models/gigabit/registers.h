@@ -220,9 +220,5 @@ constexpr u32 kReceiveTimer = 1 << 7;
 }  // namespace cause
 
 constexpr u32 kAddressValid = 1U << 31;  // of RAH
-constexpr u32 kAllBits = 0xFFFFFFFF;
-
-constexpr bool IsSet(u32 value, u32 bits) { return (value & bits) == bits; }
-constexpr u32 BitsIf(bool condition, u32 bits) { return condition ? bits : 0; }
 
 }  // namespace sim::gigabit

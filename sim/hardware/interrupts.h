@@ -5,11 +5,19 @@
 
 #include "sim/hardware/register_file.h"
 
-namespace sim::gigabit {
+namespace sim {
 
 class Interrupts {
  public:
-  Interrupts(RegisterFile& registers, u32 causes, std::function<void()> send_message);
+  // The registers' offsets. Reading the causes clears them; the mask is read at `mask_set`.
+  struct Layout {
+    u32 causes;
+    u32 cause_set;
+    u32 mask_set;
+    u32 mask_clear;
+  };
+
+  Interrupts(RegisterFile& registers, const Layout& layout, u32 causes, std::function<void()> send_message);
   Interrupts(const Interrupts&) = delete;
   Interrupts& operator=(const Interrupts&) = delete;
 
@@ -24,8 +32,9 @@ class Interrupts {
   void Signal(u32 fresh_bits);
 
   RegisterFile& registers_;
+  Layout layout_;
   u32 working_causes_;
   std::function<void()> send_message_;
 };
 
-}  // namespace sim::gigabit
+}  // namespace sim

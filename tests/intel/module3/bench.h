@@ -1,0 +1,64 @@
+// One module-3 adapter on a machine of its own, seen from both sides.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "intel/adapters/module3/ixgbe_i.h"
+#include "sim/models/ten_gigabit/ten_gigabit_adapter.h"
+#include "tests/intel/support/selftest.h"
+
+namespace module3test {
+
+namespace model = sim::ten_gigabit;
+using inteltest::kPassed;
+using inteltest::SelfTest;
+using inteltest::Text;
+using Model = model::TenGigabitAdapter;
+using Preparation = std::function<void(Model&)>;
+
+inline const std::string k82598 = "8086:10c6";
+inline const std::string k82598Revision0 = "8086:10c6,rev=0";
+inline const std::string k82598Copper = "8086:10c8";
+inline const std::string k82598Sfp = "8086:10f1";
+inline const std::string k82599 = "8086:10f8";
+inline const std::string k82599Copper = "8086:10fa";
+inline const std::string k82599Sfp = "8086:10fb";
+inline const std::string k82599Prototype = "8086:f0c4";
+inline const std::string kX540 = "8086:f0c2";
+inline const std::string kVirtualFunction = "8086:10ed";
+
+// Opens the adapter after `prepare` has had the hardware. When it goes, the test fails if software
+// still holds a semaphore.
+class Bench {
+ public:
+  explicit Bench(const std::string& description, const Preparation& prepare = {})
+      : machine({description}), hardware(machine.adapter<Model>()) {
+    if (prepare) prepare(hardware);
+    open.emplace(machine);
+    EXPECT_EQ(Text(open->status()), kPassed);
+    node = open->node();
+    adapter = open->handle();
+    hw = ixgbe::Hw(adapter);
+  }
+  ~Bench() { EXPECT_FALSE(hardware.HoldsSemaphore()); }
+
+  void Reset() { ASSERT_EQ(Text(NalResetAdapter(adapter)), kPassed); }
+
+  // Returns the state of the link afterwards.
+  NAL_LINK_STATE SetLoopback(u32 mode) {
+    NAL_LINK_SETTINGS settings = adapter->LinkSettings;
+    settings.LoopbackMode = mode;
+    NAL_LINK_STATE state;
+    EXPECT_EQ(Text(NalResetLink(adapter, &settings, &state)), kPassed);
+    return state;
+  }
+
+  sim::Machine machine;
+  Model& hardware;
+  std::optional<inteltest::OpenAdapter> open;
+  _ADAPTER_LIST* node;
+  NAL_ADAPTER_HANDLE adapter;
+  ixgbe_hw* hw;
+};
+
+}  // namespace module3test
