@@ -59,7 +59,7 @@ bool SetKey(AdapterConfig& config, const std::string& key, const std::string& va
   if (key == "ip") {
     in_addr parsed{};
     config.ip = value == "none" ? "" : value;
-    return config.ip.empty() || inet_pton(AF_INET, value.c_str(), &parsed) == 1;
+    return config.ip.empty() || (inet_pton(AF_INET, value.c_str(), &parsed) == 1 && value != config.PeerIp());
   }
   if (key == "name") {
     config.name = value;

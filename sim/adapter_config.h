@@ -43,7 +43,7 @@ struct AdapterConfig {
   PciAddress address;      // pci=BB:DD.F; by default a bus of its own, from 1 up
   int slot = 0;            // slot=; 0 is on the system board
   MacAddress mac{};        // mac=
-  std::string ip;          // ip=, in a /24; ip=none leaves it empty
+  std::string ip;          // ip=, in a /24 whose .1 is the peer's; ip=none leaves it empty
   std::string name;        // name=, of the interface
   bool has_driver = true;  // driver=0: a PCI function without an interface
   bool fibre = false;      // media=fibre

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "sim/setup/file_system.h"
 #include "sim/setup/network.h"
@@ -96,7 +97,13 @@ Machine::Machine(const MachineOptions& options)
   if (!options.directory.empty()) fs::create_directories(directory);
 
   surroundings_ = std::make_unique<Surroundings>(hardware_);
+  std::optional<Handle> real_directory;
+  if (!options.directory.empty()) real_directory.emplace(directory, O_PATH);
   MakePrivateFiles(hardware_);
+  if (std::error_code absent; real_directory && !fs::equivalent(real_directory->Path(), directory, absent)) {
+    throw std::invalid_argument(directory.string() + " is private to the machine; choose another directory");
+  }
+  fs::create_symlink(library, kPreloadLink);
   std::string descriptions;
   for (const std::string& adapter : options.adapters) descriptions += adapter + '\n';
   WriteFile(kAdaptersFile, descriptions);
@@ -109,7 +116,7 @@ Machine::Machine(const MachineOptions& options)
   environment.Set("PWD", directory);
   environment.Set("ZEL_FACTORY", "1");
   environment.Prepend("PATH", kToolsFolder);
-  environment.Prepend("LD_PRELOAD", library);
+  environment.Prepend("LD_PRELOAD", kPreloadLink);
   environment.Prepend("ASAN_OPTIONS", "verify_asan_link_order=0");
   if (!options.peer_command.empty()) surroundings_->network->StartPeer(options.peer_command);
 }

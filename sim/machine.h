@@ -32,8 +32,8 @@ struct MachineOptions {
 // hardware: what a child does to an adapter, its parent does not see.
 class Machine {
  public:
-  // Throws std::invalid_argument for a bad description and std::runtime_error when the system
-  // refuses, namespaces included.
+  // Throws std::invalid_argument for a bad description or a directory that the machine would hide,
+  // and std::runtime_error when the system refuses, namespaces included.
   explicit Machine(const MachineOptions& options);
   explicit Machine(std::initializer_list<std::string> adapters) : Machine(MachineOptions{adapters}) {}
   ~Machine();

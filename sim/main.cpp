@@ -1,20 +1,23 @@
 // lanprobe-sim: runs a program on a simulated machine.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 
 #include "sim/machine.h"
+#include "sim/setup/file_system.h"
+#include "sim/setup/supervision.h"
 #include "sim/setup/system.h"
 
 namespace {
 
 constexpr int kBadUsage = 2;
-constexpr int kCannotSimulate = 125;
 
 constexpr char kHelpOnAdapters[] = R"(An adapter is VVVV:DDDD[,key=value]... with these keys:
   rev=N  mac=XX:XX:XX:XX:XX:XX  ip=A.B.C.D|none  name=INTERFACE  media=fibre
   plug=0 (no loopback plug)  driver=0 (no interface)  pci=BB:DD.F  slot=N  subsystem=VVVV:DDDD
   fault=stuck-register|stuck-fifo|no-interrupt|eeprom-checksum|unwritable-nvm|
         corrupt-frames|drop-frames|no-link|dead|vendor-test
+The peer has address .1 of each adapter's /24, so an adapter cannot.
 The exit status is the command's; 2 for bad usage; 125 when the machine could not be made.)";
 
 int Run(int argc, char** argv) {
@@ -36,12 +39,13 @@ int Run(int argc, char** argv) {
   }
   options.directory = directory;
 
-  // A path is meant from the caller's directory. A bare name is looked up on the machine, where the
-  // stand-ins come first.
-  std::string program = command.front();
-  if (program.find('/') != program.npos) program = sim::FindProgram(program);
+  // The command is meant from the caller's directory, unless the machine has a stand-in for it.
+  const std::string& name = command.front();
+  const std::filesystem::path program =
+      sim::IsSystemTool(name) ? std::filesystem::path(sim::kToolsFolder) / name : sim::FindProgram(name);
+  std::signal(SIGCHLD, SIG_DFL);  // Were it ignored, as a caller may leave it, no exit status could be had.
   const sim::Machine machine(options);
-  return sim::RunProgram(sim::FindProgram(program), {command.begin() + 1, command.end()});
+  return sim::Supervise(program, {command.begin() + 1, command.end()});
 }
 
 }  // namespace
@@ -54,6 +58,6 @@ int main(int argc, char** argv) {
     return kBadUsage;
   } catch (const std::exception& error) {
     std::cerr << "lanprobe-sim: " << error.what() << '\n';
-    return kCannotSimulate;
+    return sim::kCannotSimulate;
   }
 }

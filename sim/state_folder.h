@@ -18,6 +18,8 @@ inline constexpr char kDevicesFile[] = "/run/lanprobe-sim/devices";      // seen
 inline constexpr char kPortsFile[] = "/run/lanprobe-sim/ports";
 inline constexpr char kLoadedModulesFolder[] = "/run/lanprobe-sim/loaded";
 inline constexpr char kInstalledModulesFolder[] = "/run/lanprobe-sim/installed";
+// A link to this library: LD_PRELOAD cannot hold a path with a blank or a colon.
+inline constexpr char kPreloadLink[] = "/run/lanprobe-sim/preload.so";
 inline constexpr char kToolsFolder[] = "/run/lanprobe-sim/bin";
 inline constexpr char kScratchFolder[] = "/run/lanprobe-sim/work";
 

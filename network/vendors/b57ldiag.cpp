@@ -89,8 +89,10 @@ bool B57ldiag::exec_B57ldiag() {
   const WorkingFile script(
       "/tmp/_vizeduzev_b57ldiag_test",
       strprintf("device %s \npkttest -e -n10\nA\nq\n", GetNetworkDevice()->GetNicId().c_str()));
-  const CommandResult run = RunCommand({IsLinux32() ? kProgram32 : kProgram64}, {.input = &script});
+  const char* program = IsLinux32() ? kProgram32 : kProgram64;
+  const CommandResult run = RunCommand({program}, {.input = &script});
   ResumeDriver();
+  if (run.exitCode) dbgprintf("Exit code for the command %s:\n-%d-\n", program, *run.exitCode);
   return run.Reported() && !MentionsFailure(run.output);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sstream>
+#include <utility>
 
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/trace.h"
@@ -30,13 +31,16 @@ std::optional<pid_t> Start(const std::vector<std::string>& words, int input, int
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
   const ScopeExit destroy([&] { posix_spawn_file_actions_destroy(&actions); });
-  pid_t child = 0;
-  if (posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO) != 0 ||
-      posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO) != 0 ||
-      posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO) != 0 ||
-      posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) {
-    return std::nullopt;
+  // In a host that has closed its own streams, a file may have the number of another stream.
+  std::vector<FileDescriptor> copies;
+  for (const auto& [file, stream] :
+       {std::pair{input, STDIN_FILENO}, {output, STDOUT_FILENO}, {errors, STDERR_FILENO}}) {
+    const int copy = copies.emplace_back(fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)).Get();
+    if (posix_spawn_file_actions_adddup2(&actions, copy, stream) != 0) return std::nullopt;
   }
+  pid_t child = 0;
+  if (posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
+    return std::nullopt;
   return child;
 }
 

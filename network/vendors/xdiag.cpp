@@ -27,7 +27,7 @@ bool SuspendWithOneRetry(int pauseMs) {
 
 // The line is "NUMBER:NICID:REVISION ... MAC FIRMWARE ...". Changes nothing when a field is missing.
 bool StoreListingLine(const std::string& line, const std::string& mac, NetworkDevice& device) {
-  dbgprintf("%s", line.c_str());
+  dbgprintf("%s\n", line.c_str());
   std::istringstream head(line);
   int number = 0;
   std::string silicon;

@@ -138,6 +138,8 @@ std::string PortLine(int number, const AdapterConfig& config) {
                  config.plug && !config.Has(Fault::kNoLink) ? "plugged" : "open");
 }
 
+fs::path ProgramsFolder() { return SimulatorLibrary().parent_path() / "lanprobe-sim"; }
+
 }  // namespace
 
 void MakePrivateFiles(const HardwareSet& hardware) {
@@ -158,7 +160,7 @@ void MakePrivateFiles(const HardwareSet& hardware) {
 }
 
 void InstallPrograms(const HardwareSet& hardware, const fs::path& directory) {
-  const fs::path programs = SimulatorLibrary().parent_path() / "lanprobe-sim";
+  const fs::path programs = ProgramsFolder();
   fs::create_directories(directory);
   fs::copy(programs / "system", kToolsFolder);
   fs::copy(programs / "vendor", directory, fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -176,6 +178,10 @@ void InstallPrograms(const HardwareSet& hardware, const fs::path& directory) {
     ports += PortLine(number++, adapter->config());
   }
   WriteFile(kPortsFile, ports);
+}
+
+bool IsSystemTool(const std::string& name) {
+  return name.find('/') == name.npos && fs::is_regular_file(ProgramsFolder() / "system" / name);
 }
 
 fs::path SimulatorLibrary() {

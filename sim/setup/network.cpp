@@ -50,6 +50,7 @@ bool HasOpenSocket() {
 // The first process of the peer's PID namespace: when it dies, the kernel ends all the others.
 [[noreturn]] void BePeer(const char* command) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setsid();  // The terminal's keys are meant for the command.
   dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
   close_range(STDERR_FILENO + 1, ~0U, 0);
   if (syscall(SYS_fork) == 0) {

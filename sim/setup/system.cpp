@@ -43,17 +43,25 @@ fs::path FindProgram(const std::string& name) {
   throw std::runtime_error(name + ": command not found");
 }
 
-int RunProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+std::vector<char*> ArgumentVector(const fs::path& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
 
+int ShellStatus(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kStatusOfSignals + WTERMSIG(wait_status);
+}
+
+int RunProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+  const std::vector<char*> argv = ArgumentVector(program, arguments);
   pid_t child = 0;
   errno = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
   Check(errno == 0 ? 0 : -1, "cannot run " + program.string());
   int status = 0;
   Check(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), "lost " + program.string());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ShellStatus(status);
 }
 
 }  // namespace sim

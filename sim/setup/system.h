@@ -30,7 +30,15 @@ class Handle {
 // throws std::runtime_error when there is none.
 std::filesystem::path FindProgram(const std::string& name);
 
-// Runs a program to its end; returns its exit status, or 128 plus the signal that ended it.
+// The argv of a program. It points into the arguments.
+std::vector<char*> ArgumentVector(const std::filesystem::path& program,
+                                  const std::vector<std::string>& arguments);
+
+// What a shell makes of waitpid's status: the exit status, or this plus the signal that ended the program.
+inline constexpr int kStatusOfSignals = 128;
+int ShellStatus(int wait_status);
+
+// Runs a program to its end and returns its ShellStatus.
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 }  // namespace sim

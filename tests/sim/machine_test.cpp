@@ -1,5 +1,6 @@
 // The simulator's promises: it runs any program, touches nothing outside, and stops stray DMA.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -43,10 +44,26 @@ TEST(Simulator, FixedFilesArePrivateWhileTheChosenDirectoryIsReal) {
   EXPECT_EQ(run.status, 0) << run;
   EXPECT_TRUE(fs::exists("result"));
   for (const std::string& folder : folders) EXPECT_FALSE(fs::exists(fs::path(folder) / name)) << folder;
+  EXPECT_EQ(Simulate({"--dir", "/tmp"}, "true").status, 2) << "what is written there would be lost";
+}
+
+// The pipe closes only when all that the command and the peer started have ended.
+TEST(Simulator, NothingOutlivesItAndTheCommandDecidesWhatASignalMeans) {
+  const struct { const char *signal, *output; } kRows[] = {{"KILL", "137\n"}, {"TERM", "caught\n5\n"}};
+  constexpr char kScript[] = R"(
+      { "$0" --real-time --peer 'busybox httpd -p 80; sleep 20; echo survived' --dir . -- sh -c \
+            'trap "echo caught; exit 5" TERM; (sleep 20; echo survived) & echo >ready; wait' &
+        read line <ready; kill -$1 $!; wait $!; echo $?; } | cat)";
+  const support::ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("ready", 0600), 0);
+  for (const auto& [signal, output] : kRows) {
+    EXPECT_EQ(support::RunProgram({"sh", "-c", kScript, support::SimPath(), signal}).out, output);
+  }
 }
 
 TEST(Simulator, RefusesBadDescriptions) {
-  for (const char* adapter : {"8086", "8086:105e,fault=bent", "8086:105e,mac=1:2", "8086:105e,pci=00:00.0"}) {
+  for (const char* adapter : {"8086", "8086:105e,fault=bent", "8086:105e,mac=1:2", "8086:105e,pci=00:00.0",
+                              "8086:105e,ip=10.0.0.1"}) {
     EXPECT_EQ(Simulate({"--adapter", adapter}, "true").status, 2) << adapter;
   }
 }

@@ -35,6 +35,23 @@ TEST(Attachment, TestsThatSendNeedAnAddressAndTheFactory) {
   EXPECT_EQ(catalogSize(), 6u);
 }
 
+TEST(Attachment, EachMakersSelfTestsFollowInTheirOrder) {
+  const sim::Machine machine({"14e4:1639", "8086:105e", "4040:0100"});
+  support::Component component;
+  const auto selfTests = [&](const char* device) {
+    std::string names;
+    for (const std::string& name : component.TestNames(device))
+      names = name == "dupMacTest" ? "" : names + name + ' ';
+    return names;
+  };
+  EXPECT_EQ(selfTests("eth0"),
+            "MACRegTest MIIRegTest EEPROMTest IntMemTest InterruptTest MacLoopbackTest PhyLoopbackTest "
+            "ExtLoopbackTest LEDTest NicFIFOTest NicFirmwareTest NicLinkTest NicSpeedTest CPUTest ");
+  EXPECT_EQ(selfTests("eth1"),
+            "MACRegTest InterruptTest PhyLoopbackTest ExtLoopbackTest NicFIFOTest EEPROMTest ");
+  EXPECT_EQ(selfTests("eth2"), "MACRegTest InterruptTest EEPROMTest ExtLoopbackTest ");
+}
+
 TEST(Attachment, SkipListTakesTestsFromTheAdaptersThatItNames) {
   const sim::Machine machine({"8086:105e", "14e4:1659", "15b3:1003"});
   const std::vector<std::string> intel = support::Component().TestNames("eth0");

@@ -1,4 +1,5 @@
 // The self-tests that go through Broadcom's management library.
+#include "sim/hardware/clock.h"
 #include "tests/network/vendors/vendormachine.h"
 
 namespace {
@@ -49,6 +50,16 @@ TEST(Broadcom, ARefusedLibraryCallFailsTheTestAndLeavesNothingOpen) {
   }
 }
 
+TEST(Broadcom, ADriverThatDoesNotResumeIsTriedAgainWithABoundedWaitForTheLink) {
+  VendorMachine bench({kBnx2Adapter});
+  bench.component.Identify();
+  bench.Broadcom().refusals = {{"BmapiResumeDriverEx", 74}};
+  const sim::u64 start = sim::Now();
+  bench.component.Run("eth0", "MACRegTest");
+  EXPECT_EQ((sim::Now() - start) / 1000000, 35);
+  EXPECT_FALSE(bench.Broadcom().inDiagnosticMode);
+}
+
 TEST(Broadcom, AnAdapterThatTheLibraryDoesNotKnowGetsAnErrorAndNoSelfTests) {
   for (const std::string& adapter : {kBnx2Adapter, kTg3Adapter}) {
     VendorMachine bench({adapter});
@@ -90,6 +101,11 @@ TEST(Broadcom, MarkerFilesChooseBetweenTheBusTestsAndTheLinkTests) {
     EXPECT_THAT(bench.Run(test), Passed()) << test;
   }
 
+  bench.Broadcom().refusals = {{"BmapiGetPhyNic", 28}};
+  bench.component.Identify();
+  EXPECT_THAT(bench.component.TestNames("eth0"), Contains("NicLinkTest")) << "the kind is unknown";
+
+  bench.Broadcom().refusals.clear();
   sim::WriteFile("/tmp/bnx2.log", "");
   bench.component.Identify();
   EXPECT_THAT(bench.component.TestNames("eth0"), IsSupersetOf({"NicLinkTest", "NicSpeedTest"}));
@@ -113,6 +129,7 @@ TEST(Broadcom, IdentificationTakesTheRevisionsFromTheLibrary) {
     bench.Broadcom().pxeCode = row.pxeCode;
     EXPECT_EQ(bench.component.Device("eth0").GetProperty("FWRev"), row.firmware);
     EXPECT_EQ(bench.component.Device("eth0").GetProperty("PXERev"), row.pxe);
+    EXPECT_EQ(bench.component.Device("eth0").GetProperty("ASFRev"), *row.pxe != '\0' ? "ASF 2.0.6" : "");
   }
 }
 

@@ -1,4 +1,6 @@
 // The self-tests that go through the vendors' diagnostic programs.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/network/vendors/vendormachine.h"
@@ -44,6 +46,23 @@ TEST(VendorPrograms, B57ldiagGetsAScriptThatSelectsTheAdaptersPort) {
                           "b57ldiagi64", "rmmod tg3d", "modprobe tg3", "lsmod", "ifconfig eth1 up"));
   EXPECT_THAT(sim::ReadLines("/tmp/_vizeduzev_b57ldiag_test"),
               ElementsAre("device 1 ", "pkttest -e -n10", "A", "q"));
+}
+
+TEST(VendorPrograms, TheEleventhPortIsNotTakenForTheSecond) {
+  const std::string& sound = kTg3Adapter;
+  VendorMachine bench(
+      {sound, sound, sound, sound, sound, sound, sound, sound, sound, sound, sound + ",plug=0"});
+  EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(kLoopbackFailed));
+}
+
+TEST(VendorPrograms, RunInAHostThatHasClosedItsInput) {
+  VendorMachine bench({kBnx2Adapter});
+  bench.component.Identify();
+  const int input = dup(STDIN_FILENO);
+  close(STDIN_FILENO);
+  EXPECT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+  dup2(input, STDIN_FILENO);
+  close(input);
 }
 
 TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {

@@ -1,0 +1,46 @@
+// What the vendors' back-ends do that no attached test asks of them, or that no answer shows.
+#include <gmock/gmock.h>
+
+#include "network/networkdevice.h"
+#include "network/vendors/bmapibackend.h"
+#include "network/vendors/broadcomqueries.h"
+#include "network/vendors/netxendiag.h"
+#include "network/vendors/xdiag.h"
+#include "platform/zelcommon/errors.h"
+#include "sim/machine.h"
+#include "sim/models/broadcom/broadcom_adapter.h"
+
+namespace {
+
+TEST(BackEnds, TheLibraryRunsTheAsfTestAndTheProgramsSkipWhatTheyLack) {
+  const sim::Machine machine({"14e4:1639"});
+  NetworkDevice device("eth0");
+  device.SetInterface("eth0");
+  unsigned short result = 0;
+
+  BMAPI library(&device);
+  library.Initialize();
+  EXPECT_NO_THROW(library.RunDiagnostics(kAsfTest, result));
+  machine.adapter<sim::BroadcomAdapter>().library_view().failsTests = true;
+  EXPECT_THROW(library.RunDiagnostics(kAsfTest, result), ZelError);
+  library.Uninitialize();
+
+  EXPECT_NO_THROW(NetXenDiag(&device).RunDiagnostics(kAsfTest, result));
+  EXPECT_THAT(machine.CommandLog(), testing::IsEmpty());
+
+  EXPECT_FALSE(IsBCM5700MountPoint());
+  sim::WriteFile("/tmp/bcm5700.log", "");
+  EXPECT_TRUE(IsBCM5700MountPoint());
+}
+
+TEST(BackEnds, XdiagsListingFillsTheDevicesProperties) {
+  const sim::Machine machine({"14e4:1639", "14e4:1639,mac=02:00:00:00:00:AB"});
+  NetworkDevice device("eth1");
+  ASSERT_TRUE(Xdiag::AddXdiagInfo(&device, "0200000000AB"));
+  EXPECT_EQ(device.GetXdiagMap(), "1");
+  EXPECT_EQ(device.GetNicId(), "5709");
+  EXPECT_EQ(device.GetSiliconRev(), "5709:C0");
+  EXPECT_EQ(device.GetFWRev(), "5.2.3");
+}
+
+}  // namespace
