@@ -34,7 +34,7 @@ bool Is57710Nic(unsigned int handle) { return AdapterKind(handle) == kBmapiKind5
 bool Is5706Nic(unsigned int handle) {
   if (!FileExists("/root/extloopbacktest")) return false;
   const std::optional<uint32_t> kind = AdapterKind(handle);
-  return kind == kBmapiKind5706 || kind == kBmapiKind5706Variant;
+  return kind && (*kind == kBmapiKind5706 || *kind == kBmapiKind5706Variant);
 }
 
 bool IsBNX2MountPoint() { return FileExists("/tmp/bnx2.log"); }

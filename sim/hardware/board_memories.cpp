@@ -8,7 +8,7 @@ namespace {
 constexpr u16 kSumOfAllWords = 0xBABA;
 }
 
-BoardMemories::BoardMemories(const AdapterConfig& config, std::vector<u16> words, u16 flash_id,
+BoardMemories::BoardMemories(const AdapterConfig& config, const std::vector<u16>& words, u16 flash_id,
                              u32 flash_size)
     : eeprom_(MakeMicrowireEeprom(words, std::countr_zero(words.size()))), flash_(flash_id, flash_size) {
   for (u32 i = 0; i < 3; ++i)

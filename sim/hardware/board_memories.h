@@ -14,7 +14,7 @@ class BoardMemories {
  public:
   // Adds the MAC address to `words` as words 0 to 2 and the checksum as the last. `eeprom-checksum`
   // flips a bit of the word before that, and `unwritable-nvm` holds for both chips.
-  BoardMemories(const AdapterConfig& config, std::vector<u16> words, u16 flash_id, u32 flash_size);
+  BoardMemories(const AdapterConfig& config, const std::vector<u16>& words, u16 flash_id, u32 flash_size);
 
   SerialEeprom& eeprom() { return *eeprom_; }
   ParallelFlash& flash() { return flash_; }

@@ -25,10 +25,10 @@
 #include "sim/state_folder.h"
 
 // The function of that name which this library hides.
-#define NEXT(name)                                                                       \
-  [] {                                                                                   \
-    static const auto next = reinterpret_cast<decltype(&name)>(dlsym(RTLD_NEXT, #name)); \
-    return next;                                                                         \
+#define NEXT(name)                                                                         \
+  [] {                                                                                     \
+    static const auto next = reinterpret_cast<decltype(&(name))>(dlsym(RTLD_NEXT, #name)); \
+    return next;                                                                           \
   }()
 
 namespace {
