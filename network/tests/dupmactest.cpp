@@ -42,7 +42,7 @@ XmlObject LoadList() {
 DupMACTest::DupMACTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adapter) {}
 
 bool DupMACTest::DoRun(const XmlObject& /*command*/) {
-  const std::string& mac = GetNetworkDevice()->GetMacAddress();
+  const std::string& mac = Adapter().GetMacAddress();
   if (mac.size() != kMacAddressTextLength) return true;
 
   XmlObject list = LoadList();

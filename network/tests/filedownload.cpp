@@ -35,6 +35,7 @@ int WholePart(double rate) { return static_cast<int>(std::min<double>(rate, INT_
 
 void CompareChecksums(const std::string& dataName, const std::string& crcName,
                       const std::string& computedName) {
+  FileHelper::CrcInit();
   FileHelper::ComputeFileCrc(dataName.c_str(), computedName.c_str());
   const int block = FileHelper::CompareCrcFiles(computedName.c_str(), crcName.c_str());
   if (block == 0) return;

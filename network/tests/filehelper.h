@@ -41,7 +41,8 @@ class FileHelper {
 
   // Sends everything, and never raises SIGPIPE. Returns the count: less only if the socket took nothing.
   static size_t SendBuffer(const Connection& connection, const char* data, size_t length);
-  // One receive. Returns the count, 0 when the peer has closed.
+  // One receive, and a zero byte after it: the buffer holds `length` + 1 bytes. Returns the count, 0 when
+  // the peer has closed.
   static size_t RecvBuffer(const Connection& connection, char* buffer, size_t length);
 
   // ---- HTTP, in httpdownload.cpp.
@@ -55,14 +56,17 @@ class FileHelper {
   // Fetches a file with HTTP/1.0 into the working directory, under the path's last component; the caller
   // has checked the path. Returns 0, or kCutShort when less came than the server declared.
   //
-  // The rate is in 2^20 bits per second of the processor time spent receiving. It is 1.79769e308 for a
-  // file of up to 64 KiB, which is too small to time.
+  // The rate is in 2^20 bits per second of the processor time spent receiving. It is 1.79769e308 when
+  // that is under a millisecond, which is too short to judge by.
   static int ReadFile(const char* server, const char* remotePath, double& rate, std::chrono::seconds timeout);
 
   // 1 when the file could not be removed, else 0.
   static int DeleteFile(const std::string& name);
 
   // ---- Block CRC files, in blockcrc.cpp, which describes the format.
+
+  // Builds the tables, once in a process. ComputeCrc does so itself when nobody has.
+  static void CrcInit();
 
   // The register after the bytes. It starts at 0 for a file.
   static uint64_t ComputeCrc(uint64_t crc, const char* bytes, size_t count);
@@ -78,5 +82,7 @@ class FileHelper {
   static int CompareCrcFiles(const char* first, const char* second);
 
  private:
-  static const std::array<uint64_t, 256> crcTable;
+  static uint64_t AddByte(uint64_t crc, uint8_t byte);
+
+  static inline std::array<uint64_t, 256> crcTable{};
 };

@@ -44,7 +44,7 @@ void NetFileTransferTest::PublishParameters(XmlObject& testXml) const {
 }
 
 bool NetFileTransferTest::DoRun(const XmlObject& command) {
-  const int expectedMbps = GetNetworkSpeed(GetNetworkDevice());
+  const int expectedMbps = GetNetworkSpeed(&Adapter());
   const std::string server = command.GetAttributeValue(netxml::serverIPAddress, kDefaultServer);
   const std::string dataPath = command.GetAttributeValue(netxml::dataFilePath, kDefaultDataPath);
   const std::string crcPath = command.GetAttributeValue(netxml::crcFilePath, kDefaultCrcPath);

@@ -31,7 +31,7 @@ void NICFirmwareTest::PublishParameters(XmlObject& testXml) const {
 
 bool NICFirmwareTest::DoRun(const XmlObject& command) {
   const std::string expected = command.GetAttributeValue(netxml::Firmware, "0");
-  const std::string actual = GetNetworkDevice()->GetFWRev();
+  const std::string actual = Adapter().GetFWRev();
   if (expected == actual ||
       (expected.size() >= kShortestFragment && actual.find(expected) != std::string::npos)) {
     return true;

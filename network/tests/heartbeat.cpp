@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kRoundMs = 1000;
-constexpr useconds_t kPauseAfterSend = 10;
+constexpr useconds_t kPauseUs = 10;
 constexpr int kClosingAcknowledgements = 10;
 
 // Not open on failure.
@@ -62,7 +62,7 @@ struct Sender {
   // Result ignored: a datagram that does not go out is not answered.
   void Send(std::string_view token) const {
     sendto(socket.Get(), token.data(), token.size(), MSG_DONTWAIT, destination.Get(), Endpoint::kSize);
-    usleep(kPauseAfterSend);
+    usleep(kPauseUs);
   }
 
   void Acknowledge() const {
@@ -98,8 +98,10 @@ bool Exchange(const Sender& sender, HeartbeatReceiver& receiver, int rounds) {
     for (int i = 0; i < kClosingAcknowledgements; ++i) sender.Acknowledge();
   } else {
     receiver.Stop();
+    usleep(kPauseUs);
     sender.Send(sender.heartbeatToken);  // Comes back to the child, and wakes it.
   }
+  receiver.Collect();
 
   const bool passed = receiver.HeardBoth();
   dbgprintf("test %s packetreceived=%d ackreceived=%d\n", passed ? "PASSED" : "FAILED",

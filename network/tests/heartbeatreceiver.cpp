@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "network/interfacerequest.h"
 #include "network/tests/sockets.h"
@@ -32,15 +33,16 @@ HeartbeatReceiver::HeartbeatReceiver(const FileDescriptor& socket, const Setting
   if (child_ == 0) BeChild(socket, settings, parent);
 }
 
-HeartbeatReceiver::~HeartbeatReceiver() {
-  if (child_ < 0) return;
+void HeartbeatReceiver::Collect() {
+  const pid_t child = std::exchange(child_, -1);
+  if (child < 0) return;
   Stop();
   const Deadline deadline = After(kTimeToStop);
-  while (waitpid(child_, nullptr, WNOHANG) == 0) {
+  while (waitpid(child, nullptr, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       // It may be stuck on a lock that another of the host's threads held at the fork.
-      kill(child_, SIGKILL);
-      TEMP_FAILURE_RETRY(waitpid(child_, nullptr, 0));
+      kill(child, SIGKILL);
+      TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));
       return;
     }
     SleepMS(1);

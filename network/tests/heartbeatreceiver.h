@@ -24,8 +24,7 @@ class HeartbeatReceiver {
 
   // Throws ZelError when there is no shared memory. When the fork fails, nothing is ever heard.
   HeartbeatReceiver(const FileDescriptor& socket, const Settings& settings);
-  // Stops the child and collects it, within about a second.
-  ~HeartbeatReceiver();
+  ~HeartbeatReceiver() { Collect(); }
 
   bool HeardHeartbeat() const { return flags_->heartbeat; }
   bool HeardAcknowledgement() const { return flags_->acknowledgement; }
@@ -34,6 +33,8 @@ class HeartbeatReceiver {
 
   // Returns at once.
   void Stop() { flags_->stop = true; }
+  // Stops the child and waits for its end, about a second at most. What was heard is then final.
+  void Collect();
 
  private:
   struct Flags {

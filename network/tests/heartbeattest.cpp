@@ -26,7 +26,7 @@ NetHeartbeatTest::NetHeartbeatTest() : PersistentClass(kTimeout) {}
 NetHeartbeatTest::NetHeartbeatTest(NetworkDevice* adapter) : PersistentClass(kTimeout, kIdentity, adapter) {}
 
 bool NetHeartbeatTest::DoRun(const XmlObject& command) {
-  if (!CheckHeartbeat(GetNetworkDevice(), kPort, "Heartbeat:", "Acknowledged:", ReadTimeout(command))) {
+  if (!CheckHeartbeat(&Adapter(), kPort, "Heartbeat:", "Acknowledged:", ReadTimeout(command))) {
     throw ZelError("Did not receive heartbeat");
   }
   return true;

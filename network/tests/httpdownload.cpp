@@ -15,8 +15,9 @@ namespace {
 constexpr unsigned short kHttpPort = 80;
 constexpr size_t kLongestHead = 64 << 10;
 
-// Up to here the fixed cost of a receive outweighs that of its bytes, and would make any link look slow.
-constexpr uint64_t kUntimedBytes = 64 << 10;
+// Below this, the time is mostly the fixed cost of a few receives, and would make a small file look slow on
+// any link. A file that trickles in takes many receives, and is judged whatever its size.
+constexpr std::clock_t kShortestMeasurement = CLOCKS_PER_SEC / 1000;
 
 // A long body is given time to fill the socket's buffer first.
 constexpr uint64_t kLongBody = 1 << 20;
@@ -29,7 +30,7 @@ constexpr double kUnmeasuredRate = 1.79769e308;
 class Download {
  public:
   Download(const FileHelper::Connection& connection, const std::string& localName)
-      : connection_(connection), file_(localName) {}
+      : connection_(connection), file_(localName, LocalOutputFile::kDownload) {}
 
   void ReceiveHead(const std::string& request);
   void ReceiveBody();
@@ -38,7 +39,7 @@ class Download {
   double Seconds() const { return static_cast<double>(processorTime_) / CLOCKS_PER_SEC; }
   double Rate() const {
     const double bits = 8.0 * static_cast<double>(declared_.value_or(stored_));
-    return processorTime_ > 0 ? bits / kBitsPerRateUnit / Seconds() : kUnmeasuredRate;
+    return processorTime_ >= kShortestMeasurement ? bits / kBitsPerRateUnit / Seconds() : kUnmeasuredRate;
   }
 
  private:
@@ -50,7 +51,7 @@ class Download {
   const FileHelper::Connection& connection_;
   LocalOutputFile file_;
   // Filled here, so that no receive is charged with its page faults.
-  std::vector<char> buffer_ = std::vector<char>(FileHelper::kWindowSize);
+  std::vector<char> buffer_ = std::vector<char>(FileHelper::kWindowSize + 1);
   std::optional<uint64_t> declared_;
   uint64_t stored_ = 0;
   std::clock_t processorTime_ = 0;
@@ -85,12 +86,10 @@ void Download::ReceiveBody() {
   if (declared_ && *declared_ > stored_ + kLongBody) SleepMS(kLongBodyPauseMs);
 
   while (!declared_ || stored_ < *declared_) {
-    const bool timed = stored_ >= kUntimedBytes;
     const std::clock_t start = std::clock();
-    const size_t count =
-        FileHelper::RecvBuffer(connection_, buffer_.data(), timed ? buffer_.size() : kUntimedBytes - stored_);
+    const size_t count = FileHelper::RecvBuffer(connection_, buffer_.data(), FileHelper::kWindowSize);
+    processorTime_ += std::clock() - start;
     if (count == 0) break;
-    if (timed) processorTime_ += std::clock() - start;
     Store({buffer_.data(), count});
   }
   file_.Close();

@@ -21,6 +21,7 @@ std::optional<uint64_t> DeclaredLength(std::string_view line) {
 }  // namespace
 
 ResponseHead ParseResponseHead(std::string_view received) {
+  received = received.substr(0, received.find('\0'));
   size_t lineEnd = received.find('\n');
   ResponseHead head = {.statusLine = std::string(received.substr(0, lineEnd))};
 

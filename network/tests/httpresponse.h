@@ -15,4 +15,5 @@ struct ResponseHead {
 };
 
 // Takes any bytes as the start of a response. Lines end in a line feed, with or without a carriage return.
+// A zero byte ends the text, so a head that holds one is never complete.
 ResponseHead ParseResponseHead(std::string_view received);

@@ -25,6 +25,6 @@ NetLinkTest::NetLinkTest(NetworkDevice* adapter) : PersistentClass(kIdentity, ad
 
 bool NetLinkTest::DoRun(const XmlObject& /*command*/) {
   SleepMS(kSettleMs);
-  if (!IsActiveLink(GetNetworkDevice())) throw ZelError("Did not detect an active link");
+  if (!IsActiveLink(&Adapter())) throw ZelError("Did not detect an active link");
   return true;
 }

@@ -6,9 +6,11 @@
 
 namespace {
 
+constexpr char kMessage[] = "Error open file";
+
 [[noreturn]] void Fail(const std::string& detail) {
   dbgprintf("%s\n", detail.c_str());
-  throw ZelError("Error open file", detail);
+  throw ZelError(kMessage, detail);
 }
 
 }  // namespace
@@ -19,9 +21,13 @@ std::ifstream OpenLocalFile(const std::string& name) {
   return stream;
 }
 
-LocalOutputFile::LocalOutputFile(std::string name)
+LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
     : name_(std::move(name)), stream_(name_, std::ios::binary) {
-  if (!stream_) Fail(name_ + " not open for writing");
+  if (stream_) return;
+  const std::string detail = name_ + " not open for writing";
+  if (kind == kComputed) Fail(detail);
+  dbgprintf("%s %s for writing\n", kMessage, name_.c_str());
+  throw ZelError(kMessage, detail);
 }
 
 void LocalOutputFile::Write(std::string_view bytes) {

@@ -10,7 +10,9 @@ std::ifstream OpenLocalFile(const std::string& name);
 // Created or emptied. Only Close tells that everything was written.
 class LocalOutputFile {
  public:
-  explicit LocalOutputFile(std::string name);
+  enum Kind { kDownload, kComputed };  // They differ in the trace of a failed opening.
+
+  LocalOutputFile(std::string name, Kind kind);
 
   void Write(std::string_view bytes);
   void Close();

@@ -38,7 +38,7 @@ bool IsProgrammed(const std::string& mac) {
 MACaddrVerifyTest::MACaddrVerifyTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adapter) {}
 
 bool MACaddrVerifyTest::DoRun(const XmlObject& /*command*/) {
-  const std::string& mac = GetNetworkDevice()->GetMacAddress();
+  const std::string& mac = Adapter().GetMacAddress();
   if (mac.size() != kMacAddressTextLength || !IsProgrammed(mac)) throw ZelError("Invalid MAC address");
   return true;
 }

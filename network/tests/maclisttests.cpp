@@ -62,7 +62,7 @@ bool IsListed(const MacList& list, const std::string& mac) {
 MacRangeCheckTest::MacRangeCheckTest(NetworkDevice* adapter) : PersistentClass(kRangeIdentity, adapter) {}
 
 bool MacRangeCheckTest::DoRun(const XmlObject& /*command*/) {
-  if (!IsListed(kAllowedRanges, GetNetworkDevice()->GetMacAddress())) {
+  if (!IsListed(kAllowedRanges, Adapter().GetMacAddress())) {
     dbgprintf("I am thorwing\n");
     throw ZelError("Did not match range");
   }
@@ -74,7 +74,7 @@ MacBadAddrCheckTest::MacBadAddrCheckTest(NetworkDevice* adapter)
     : PersistentClass(kBadAddressIdentity, adapter) {}
 
 bool MacBadAddrCheckTest::DoRun(const XmlObject& /*command*/) {
-  if (IsListed(kBadAddresses, GetNetworkDevice()->GetMacAddress())) {
+  if (IsListed(kBadAddresses, Adapter().GetMacAddress())) {
     dbgprintf("I am throwing\n");
     throw ZelError("Bad MAC Address found");
   }

@@ -20,10 +20,12 @@ std::string NetworkTest::GetXmlString() const {
   return testXml.GetXmlString();
 }
 
-NetworkDevice* NetworkTest::GetNetworkDevice() const {
-  auto* adapter = dynamic_cast<NetworkDevice*>(GetDevice());
+NetworkDevice* NetworkTest::GetNetworkDevice() const { return dynamic_cast<NetworkDevice*>(GetDevice()); }
+
+const NetworkDevice& NetworkTest::Adapter() const {
+  const NetworkDevice* adapter = GetNetworkDevice();
   if (!adapter) throw ZelError("Device not found");
-  return adapter;
+  return *adapter;
 }
 
 void TimedNetworkTest::ReadAndWrite(ptstream& stream, direction dir, unsigned int /*version*/) {

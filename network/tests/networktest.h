@@ -28,13 +28,16 @@ class NetworkTest : public Test {
   bool LocksDevice() override { return true; }
   std::string GetXmlString() const override;
 
+  // Null when the test has no device, or one of another class.
+  NetworkDevice* GetNetworkDevice() const;
+
  protected:
   // Appends the test's parameters to its catalog entry, each with PublishParameter.
   virtual void PublishParameters(XmlObject& /*testXml*/) const {}
 
-  // Never null. Throws ZelError when the test has no network device, which only a damaged component
+  // The network device of a run. Throws ZelError when there is none, which only a damaged component
   // file can bring about.
-  NetworkDevice* GetNetworkDevice() const;
+  const NetworkDevice& Adapter() const;
 };
 
 // A test with a `timeout` parameter, whose last value is stored with the test.

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -45,20 +46,32 @@ std::optional<Endpoint> FindSource(in_addr target) {
   return std::nullopt;
 }
 
+// The flags of the process's next echo: after a reply, it tells the kernel that the neighbour is alive.
+// A send that fails is repeated without them, and they are never used again.
+std::atomic<int> confirm = 0;
+std::atomic<int> confirm_flag = MSG_CONFIRM;
+
+// The alarm is a deadline of the calling thread, not a signal: SIGALRM and its timer are the host's.
 class EchoProbe {
  public:
   explicit EchoProbe(const char* target) : hostname(target) {}
 
   bool SetUp();
-  // Returns the request, whether it went out or not.
-  EchoRequest ping_send_echo();
-  bool AwaitReply(const EchoRequest& request) const;
+  // Sends an echo, and sets the next alarm.
+  void ping_on_alarm();
+  // False when the alarm comes before the reply to the latest echo.
+  bool AwaitReply() const;
 
  private:
+  void ping_send_echo();
+  ssize_t Send(int flags) const;
+
   const char* hostname;
   in_addr whereto{};
   FileDescriptor icmp_sock;
   uint16_t ntransmitted = 0;
+  EchoRequest outpack{};
+  Deadline nextAlarm;
 };
 
 bool EchoProbe::SetUp() {
@@ -90,32 +103,43 @@ bool EchoProbe::SetUp() {
   return true;
 }
 
-EchoRequest EchoProbe::ping_send_echo() {
+void EchoProbe::ping_on_alarm() {
+  ping_send_echo();
+  nextAlarm = After(interval);
+}
+
+ssize_t EchoProbe::Send(int flags) const {
+  return sendto(icmp_sock.Get(), outpack.data(), outpack.size(), flags, Endpoint(whereto).Get(),
+                Endpoint::kSize);
+}
+
+void EchoProbe::ping_send_echo() {
   timeval now{};
   gettimeofday(&now, nullptr);
-  const EchoRequest request = MakeEchoRequest(static_cast<uint16_t>(getpid()), ntransmitted++, now);
+  outpack = MakeEchoRequest(static_cast<uint16_t>(getpid()), ntransmitted++, now);
 
-  const ssize_t sent =
-      sendto(icmp_sock.Get(), request.data(), request.size(), 0, Endpoint(whereto).Get(), Endpoint::kSize);
+  ssize_t sent = Send(confirm.exchange(0));
+  if (sent < 0 && confirm_flag.exchange(0) != 0) sent = Send(0);
   if (sent < 0 && errno == EAGAIN) {
     --ntransmitted;
   } else if (sent < 0) {
     std::perror("ping: sendto");
-  } else if (sent != std::ssize(request)) {
-    std::printf("ping: wrote %s %zu chars, ret=%zd\n", hostname, request.size(), sent);
+  } else if (sent != std::ssize(outpack)) {
+    std::printf("ping: wrote %s %zu chars, ret=%zd\n", hostname, outpack.size(), sent);
   }
-  return request;
 }
 
 // An error does not end the wait either: after a redirect, the reply still comes.
-bool EchoProbe::AwaitReply(const EchoRequest& request) const {
-  const Deadline deadline = After(interval);
-  while (WaitForSocket(icmp_sock, POLLIN, deadline)) {
+bool EchoProbe::AwaitReply() const {
+  while (WaitForSocket(icmp_sock, POLLIN, nextAlarm)) {
     uint8_t datagram[kLargestDatagram];
     const ssize_t size = recv(icmp_sock.Get(), datagram, sizeof datagram, MSG_DONTWAIT);
     if (size <= 0) continue;
-    const EchoAnswer answer = ping_read_reply({datagram, static_cast<size_t>(size)}, request, whereto);
-    if (answer.isReply) return true;
+    const EchoAnswer answer = ping_read_reply({datagram, static_cast<size_t>(size)}, outpack, whereto);
+    if (answer.isReply) {
+      confirm = confirm_flag.load();
+      return true;
+    }
     std::fputs(answer.errorReport.c_str(), stdout);
   }
   return false;
@@ -126,7 +150,8 @@ bool EchoProbe::AwaitReply(const EchoRequest& request) const {
 int tcf_ping(const char* target) {
   EchoProbe probe(target);
   if (!probe.SetUp()) return kPingSetupFailed;
-  if (probe.AwaitReply(probe.ping_send_echo())) return 1;
-  probe.ping_send_echo();  // A silent target sees a second echo, which is not waited for.
+  probe.ping_on_alarm();
+  if (probe.AwaitReply()) return 1;
+  probe.ping_on_alarm();  // A silent target sees a second echo, which is not waited for.
   return 0;
 }

@@ -7,6 +7,6 @@ inline constexpr int kPingSetupFailed = -2;
 // 0 when it did not, and kPingSetupFailed when the target is no address, has no route or is a broadcast
 // address, or when the process may not open raw sockets.
 //
-// System errors go to standard error, ICMP errors to standard output. It keeps no state and uses no signal
-// or timer, but a set-user-ID process loses its privilege.
+// System errors go to standard error, ICMP errors to standard output. It uses no signal or timer,
+// but a set-user-ID process loses its privilege.
 int tcf_ping(const char* target);

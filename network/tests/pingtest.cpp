@@ -60,7 +60,7 @@ NetCableTest::NetCableTest() : PersistentClass(kTimeout) {}
 NetCableTest::NetCableTest(NetworkDevice* adapter) : PersistentClass(kTimeout, kIdentity, adapter) {}
 
 void NetCableTest::PublishParameters(XmlObject& testXml) const {
-  const NetworkDevice& adapter = *GetNetworkDevice();
+  const NetworkDevice& adapter = Adapter();
   PublishTimeout(testXml);
   PublishTextParameter(testXml, netxml::remoteIP, "IP Address to Ping",
                        "IP Address of a remote machine that can be pinged", SuggestedTarget(adapter));
@@ -76,7 +76,7 @@ void NetCableTest::PublishParameters(XmlObject& testXml) const {
 
 bool NetCableTest::DoRun(const XmlObject& command) {
   ReadTimeout(command);  // Only stored: the probe's wait is fixed.
-  const std::string target = Unquoted(Trim(ChosenTarget(command, *GetNetworkDevice())));
+  const std::string target = Unquoted(Trim(ChosenTarget(command, Adapter())));
   if (!ValidIPAddress(target)) throw ZelError("IP address invalid", "IP Address:  " + target);
   if (tcf_ping(target.c_str()) <= 0)
     throw ZelError("Could not ping remote machine", "IP address:  " + target);

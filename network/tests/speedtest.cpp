@@ -38,7 +38,7 @@ void NICSpeedTest::PublishParameters(XmlObject& testXml) const {
 bool NICSpeedTest::DoRun(const XmlObject& command) {
   const auto expected =
       static_cast<unsigned short>(ReadIntegerParameter(command, netxml::Speed, kDefaultSpeed));
-  const unsigned short actual = GetNetworkSpeed(GetNetworkDevice());
+  const unsigned short actual = GetNetworkSpeed(&Adapter());
   if (actual != expected) {
     throw ZelError("Connection speed did not match",
                    strprintf("expected speed=%d, actual speed=%d", expected, actual));

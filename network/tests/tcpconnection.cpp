@@ -96,6 +96,8 @@ size_t FileHelper::SendBuffer(const Connection& connection, const char* data, si
 }
 
 size_t FileHelper::RecvBuffer(const Connection& connection, char* buffer, size_t length) {
-  return Transfer(connection, POLLIN, "Error receiving data from server",
-                  [&](int socket) { return recv(socket, buffer, length, 0); });
+  const size_t count = Transfer(connection, POLLIN, "Error receiving data from server",
+                                [&](int socket) { return recv(socket, buffer, length, 0); });
+  buffer[count] = '\0';
+  return count;
 }

@@ -59,7 +59,7 @@ void NICWolTest::RequestWakeUp() {
   char server[kWolServerNameSize] = {};
   if (!FindWolServer(server)) throw ZelError("WOL server not found");
 
-  SetMacAddress(GetNetworkDevice()->GetMacAddress());
+  SetMacAddress(Adapter().GetMacAddress());
   if (!WriteState(kSendingRequest)) throw ZelError("Could not write state");
   CreateWolRequestPacket();
   if (!SendWakeUpRequest(server, kServerPort, request_.c_str(), static_cast<int>(request_.size()),

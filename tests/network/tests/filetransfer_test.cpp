@@ -1,4 +1,5 @@
 // The file transfer test, against a real HTTP server and against one that misbehaves.
+#include <netinet/tcp.h>
 #include <poll.h>
 
 #include <filesystem>
@@ -52,8 +53,9 @@ class ScriptedTransfer : public testing::Test {
  protected:
   enum Ending { kClose, kStall, kReset };
 
-  // The server sends each response in two pieces.
-  std::string Fetch(const std::string& crcResponse, const std::string& dataResponse, Ending ending = kClose) {
+  // The server sends each response in two pieces, and then the data's `trickle` a byte at a time.
+  std::string Fetch(const std::string& crcResponse, const std::string& dataResponse, Ending ending = kClose,
+                    const std::string& trickle = "") {
     const ScriptedPeer server(machine, SOCK_STREAM, 0, Address("10.77.0.1", 80), [&](int listener) {
       const FileDescriptor client(accept(listener, nullptr, nullptr));
       pollfd readable = {.fd = client.Get(), .events = POLLIN};
@@ -68,9 +70,17 @@ class ScriptedTransfer : public testing::Test {
         send(client.Get(), piece.data(), piece.size(), MSG_NOSIGNAL);
         poll(nullptr, 0, 5);
       }
+      if (!isData) return;
+
+      const int on = 1;
+      setsockopt(client.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      for (const char byte : trickle) {
+        send(client.Get(), &byte, 1, MSG_NOSIGNAL);
+        poll(nullptr, 0, 1);
+      }
       const linger abort = {.l_onoff = 1};
-      if (isData && ending == kReset) setsockopt(client.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-      if (isData && ending == kStall) poll(&readable, 1, 60000);
+      if (ending == kReset) setsockopt(client.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      if (ending == kStall) poll(&readable, 1, 60000);
     });
     return Download(component, {{"timeout", ending == kStall ? "1" : "0"}});
   }
@@ -108,6 +118,14 @@ TEST_F(ScriptedTransfer, OnlyACompleteResponsePasses) {
   for (const auto& [what, crcResponse, dataResponse, outcome, ending] : cases) {
     EXPECT_EQ(Fetch(crcResponse, dataResponse, ending), outcome) << what;
   }
+}
+
+TEST_F(ScriptedTransfer, SmallFileThatTricklesInIsTooSlow) {
+  constexpr size_t kSize = 500;
+  EXPECT_THAT(Fetch(Response("0\n"), Response("", kSize), kClose, std::string(kSize, '\0')),
+              testing::MatchesRegex("Transfer speed error\\|Expected=1000,Actual=[0.]*[1-9][0-9.]*,"
+                                    "Default TcpSize=[0-9]+,New TcpSize=[0-9]+"));
+  EXPECT_FALSE(fs::exists("QVO.DAT"));
 }
 
 TEST_F(ScriptedTransfer, LocalFileThatCannotBeWrittenIsNotBlamedOnTheData) {

@@ -1,4 +1,8 @@
 // The heartbeat test, between two nodes and alone. Its rounds take real seconds.
+#include <sys/shm.h>
+#include <sys/stat.h>
+
+#include "platform/zelcommon/text.h"
 #include "tests/network/tests/outcome.h"
 #include "tests/network/tests/peer.h"
 #include "tests/support/program.h"
@@ -62,6 +66,27 @@ TEST_F(Heartbeat, MachineDoesNotPassOnItsOwnOtherInterface) {
   const support::ProgramResult result =
       support::RunProgram({"sh", "-c", "node() { " + run + "; }; node eth0 & node eth1; wait"});
   EXPECT_EQ(result.out, "1\n1\n") << result;
+}
+
+TEST_F(Heartbeat, NobodyElseCanReachTheFlags) {
+  std::string seen;
+  {
+    const ScriptedPeer peer = Broadcaster("10.77.0.1", "Heartbeat: Acknowledged:");
+    const std::jthread watcher([&](const std::stop_token& stop) {
+      shmid_ds block{};
+      while (!stop.stop_requested() && (shmctl(0, SHM_STAT, &block) < 0 || block.shm_nattch == 0))
+        usleep(1000);
+      seen = strprintf("key %d, mode %o", block.shm_perm.__key, block.shm_perm.mode & ACCESSPERMS);
+    });
+    EXPECT_EQ(TwoRounds(), "passed");
+  }
+  EXPECT_EQ(seen, "key 0, mode 600");
+}
+
+TEST_F(Heartbeat, LackOfSharedMemoryIsNotBlamedOnTheCable) {
+  ASSERT_EQ(unshare(CLONE_NEWIPC), 0);
+  while (shmget(IPC_PRIVATE, 1, IPC_CREAT) >= 0) continue;
+  EXPECT_EQ(TwoRounds(), "Error getting shared memory parent|");
 }
 
 TEST_F(Heartbeat, PortThatIsTakenFails) {

@@ -1,5 +1,7 @@
 // The ping test, against the peer's kernel and against a scripted peer.
+#include <linux/capability.h>
 #include <netinet/ip_icmp.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 
 #include <csignal>
@@ -54,6 +56,20 @@ TEST_F(Ping, TargetThatIsNoHostFails) {
   for (const std::string target : {"999.1.1.1", "1..2.3", "10.77.0.255", "192.0.2.1"}) {
     EXPECT_EQ(To(target), kNoReply + target);
   }
+}
+
+TEST_F(Ping, FailsAndSaysWhyWithoutTheRightToRawSockets) {
+  __user_cap_header_struct header = {.version = _LINUX_CAPABILITY_VERSION_3};
+  __user_cap_data_struct rights[_LINUX_CAPABILITY_U32S_3] = {};
+  ASSERT_EQ(syscall(SYS_capget, &header, rights), 0);
+  rights[0].effective &= ~CAP_TO_MASK(CAP_NET_RAW);
+  ASSERT_EQ(syscall(SYS_capset, &header, rights), 0);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(To("10.77.0.1"), std::string(kNoReply) + "10.77.0.1");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ping: icmp open socket: Operation not permitted\n");
+  rights[0].effective = rights[0].permitted;
+  syscall(SYS_capset, &header, rights);
 }
 
 TEST_F(Ping, DhcpServerComesBeforeTheGivenTarget) {

@@ -1,8 +1,9 @@
-// The network device's copies and skip list, and the raw interface socket.
+// The copies of the network device and its tests, its skip list, and the raw interface socket.
 #include <gmock/gmock.h>
 
 #include "network/networkdevice.h"
 #include "network/rawsocket.h"
+#include "network/tests/pingtest.h"
 #include "platform/zelcommon/trace.h"
 #include "sim/machine.h"
 
@@ -39,6 +40,22 @@ TEST(NetworkDevice, CopyAndFileKeepWhatVendorsLearnedButForBootCodeAndAsf) {
   EXPECT_EQ(RevisionsOf(device), "fw,pxe,asf,id,B0,2,");
   EXPECT_EQ(RevisionsOf(*Clone(device)), "fw,,,id,B0,2,");
   EXPECT_EQ(RevisionsOf(loaded), "fw,,,id,B0,2,");
+}
+
+TEST(NetworkTest, CopyAndFileKeepTheLastTimeoutAndARunWithoutAdapterFails) {
+  const sim::Machine machine{sim::MachineOptions{}};
+  const auto storedBytes = [](const NetCableTest& test) {
+    NetCableTest loaded;
+    StoreAndLoad(test, loaded);
+    StoreAndLoad(loaded, loaded);  // The file now holds what was read back.
+    return ReadWholeFile("stored").value_or("");
+  };
+  NetCableTest test;
+  EXPECT_THAT(storedBytes(test), testing::HasSubstr(std::string("\5\0\0\0", 4)));
+
+  EXPECT_EQ(test.GetNetworkDevice(), nullptr);
+  EXPECT_THROW(test.DoRun(XmlObject("<runTest timeout='" + std::to_string(0x64636261) + "s'/>")), ZelError);
+  EXPECT_THAT(storedBytes(*Clone(test)), testing::HasSubstr("abcd"));
 }
 
 TEST(SkipList, EveryEntryWhoseNameIsInTheDescriptionAppliesInTheFactory) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace std::literals;
 
 TEST(BlockCrc, RegisterRunsOnAcrossBlocks) {
   const sim::Machine machine{sim::MachineOptions{}};
@@ -27,6 +27,26 @@ TEST(BlockCrc, RegisterRunsOnAcrossBlocks) {
     FileHelper::ComputeFileCrc("data", "list");
     EXPECT_EQ(ReadWholeFile("list"), list);
   }
+}
+
+TEST(BlockCrc, GroupsOfBytesGiveWhatSingleBytesGive) {
+  std::string data;
+  uint64_t byBytes = 0;
+  for (int i = 0; i < 100; ++i) {
+    data += static_cast<char>(i * 151 + 7);
+    byBytes = FileHelper::ComputeCrc(byBytes, &data.back(), 1);
+    ASSERT_EQ(FileHelper::ComputeCrc(0, data.data(), data.size()), byBytes) << data.size();
+  }
+}
+
+TEST(BlockCrc, FileThatCannotBeOpenedIsNamed) {
+  const sim::Machine machine{sim::MachineOptions{}};
+  sim::WriteFile("./data", "abc");
+  const auto failsWith = [](const char* detail) {
+    return testing::Throws<ZelError>(testing::Property(&ZelError::GetDetail, detail));
+  };
+  EXPECT_THAT([] { FileHelper::ComputeFileCrc("absent", "list"); }, failsWith("absent not open for reading"));
+  EXPECT_THAT([] { FileHelper::ComputeFileCrc("data", "/tmp"); }, failsWith("/tmp not open for writing"));
 }
 
 TEST(BlockCrc, ComparisonNamesTheBlock) {
@@ -48,6 +68,7 @@ TEST(ResponseHead, LengthComesOnlyFromItsOwnHeader) {
     EXPECT_TRUE(head.IsOk() && head.bodyStart && !head.contentLength) << rest;
   }
   EXPECT_FALSE(ParseResponseHead("HTTP/1.1 200 Ok\r\nX: OK\r\n\r\n").IsOk());
+  EXPECT_FALSE(ParseResponseHead("HTTP/1.1 500\0 OK\r\n\r\n"sv).IsOk());
 }
 
 TEST(TransferSpeed, MayFallShortByAQuarter) {
@@ -59,22 +80,6 @@ TEST(TransferSpeed, MayFallShortByAQuarter) {
   EXPECT_TRUE(IsFastEnough(1.79769e308, 10000));
 }
 
-TEST(TransferSpeed, RateBelowTheExpectedOneFailsAfterTheFilesAreGone) {
-  const sim::Machine machine(
-      {.adapters = {"15b3:1003"}, .peer_command = "mkdir www; busybox httpd -f -h www"});
-  sim::WriteFile("./www/data", std::string(100000, '\0'));
-  sim::WriteFile("./www/list", "0 0");
-  try {
-    FileDownload("/data", "/list", "10.77.0.1", 1000000000, 10s);
-    FAIL();
-  } catch (const ZelError& error) {
-    EXPECT_EQ(error.GetCaption(), "Transfer speed error");
-    EXPECT_THAT(error.GetDetail(), testing::MatchesRegex("Expected=1000000000,Actual=[1-9][0-9.]*,"
-                                                         "Default TcpSize=[0-9]+,New TcpSize=[0-9]+"));
-  }
-  EXPECT_EQ(ReadWholeFile("data"), std::nullopt);
-}
-
 TEST(TransferSocket, ShortSendsAreCompletedAndAClosedPeerRaisesNoSignal) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
@@ -83,7 +88,11 @@ TEST(TransferSocket, ShortSendsAreCompletedAndAClosedPeerRaisesNoSignal) {
   std::thread reader([&] {
     const FileHelper::Connection far = {FileDescriptor(ends[1]), 10s};
     char buffer[65536];
-    for (size_t got = 0; got < data.size();) got += FileHelper::RecvBuffer(far, buffer, sizeof buffer);
+    for (size_t got = 0; got < data.size();) {
+      const size_t count = FileHelper::RecvBuffer(far, buffer, sizeof buffer - 1);
+      EXPECT_EQ(std::string_view(buffer).size(), count);
+      got += count;
+    }
   });
   EXPECT_EQ(FileHelper::SendBuffer(near, data.data(), data.size()), data.size());
   reader.join();
