@@ -114,10 +114,7 @@ NAL_STATUS _CudlSingleRunLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* par
   NAL_LINK_STATE state;
   NalResetLink(adapter, settings, &state);  // an internal loopback needs no link, so its status says little
   CudlClearAdapterStatistics(node);
-  if (state.LoopbackMode != settings->LoopbackMode) {
-    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Loopback Mode in LinkSettings and LinkState is different\n");
-    return LoopbackFailed();
-  }
+  if (state.LoopbackMode != settings->LoopbackMode) return LoopbackFailed();
   NalSetTransmitUnit(adapter, true);
   NalSetReceiveUnit(adapter, true);
   return _CudlFinishLoopback(node, _CudlGenericTestTransmitAndReceiveLockStep(

@@ -29,18 +29,25 @@ bool PassesSelfTest(NAL_ADAPTER_HANDLE adapter, const NalDmaBlock& block) {
   return result.signature != 0 && result.failures == 0;
 }
 
+void ResetAndStop(NAL_ADAPTER_HANDLE adapter) {
+  NalResetAdapter(adapter);
+  NalStopAdapter(adapter);
+}
+
 NAL_STATUS _CudlI8255xTestAdapterRegisters(_ADAPTER_LIST* node, u32* /*failingRegister*/, u32* /*cancel*/) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   CudlClearAdapterStatistics(node);
   NalI8255xStopAdapter(adapter);
   const NalDmaBlock block = AllocateDma(sizeof(SelfTestResult), kSelfTestAlignment);
-  if (!block) return AllocationFailed();
+  if (!block) {
+    ResetAndStop(adapter);
+    return AllocationFailed();
+  }
 
   for (u32 tries = 0; tries < kSelfTestTries; ++tries) {
     const bool passed = PassesSelfTest(adapter, block);
     // The self-test wipes the controller's addresses, so it must never meet a started adapter.
-    NalResetAdapter(adapter);
-    NalStopAdapter(adapter);
+    ResetAndStop(adapter);
     if (passed) return NAL_SUCCESS;
   }
   return RegisterTestFailed();
@@ -83,8 +90,17 @@ NAL_STATUS _CudlI8255xTestEeprom(_ADAPTER_LIST* node) {
 NAL_STATUS _CudlI8255xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                                u16 dataLength, const u8* data, u32* cancel) {
   NalReadAdapterMacAddress(node->AdapterHandle, node->PermanentNetAddress);
-  return _CudlSingleRunLoopback(node, params, settings, dataLength, data, cancel);
+  const NAL_STATUS status = _CudlSingleRunLoopback(node, params, settings, dataLength, data, cancel);
+  if (status == LoopbackFailed()) {
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS,
+                        "_CudlI8255xLoopback: Loopback Mode in LinkSettings and LinkState is different\n");
+  } else if (status == NoPacketsTransferred()) {
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "_CudlI8255xLoopback: Zero packets sent\n");
+  }
+  return status;
 }
+
+constexpr auto _CudlI8255xTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>;
 
 NAL_STATUS _CudlI8255xTestPhyLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
                                       NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
@@ -95,29 +111,13 @@ NAL_STATUS _CudlI8255xTestPhyLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS*
   return _CudlGenericTestLoopback(node, params, settings, dataLength, data, cancel, NAL_LOOPBACK_MODE_PHY);
 }
 
-bool CanLoopInPhy(NAL_ADAPTER_HANDLE adapter) { return !phy::HasQuickStatus(_NalI8255xGetPhyId(adapter)); }
+bool CanLoopInPhy(NAL_ADAPTER_HANDLE adapter) { return !phy::HasQuickStatus(PhyId(adapter)); }
 
 NAL_STATUS _CudlI8255xPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel) {
   const auto test = phy && CanLoopInPhy(node->AdapterHandle) ? CudlTestPhyLoopback : CudlTestMacLoopback;
   CUDL_TXRX_PARAMETERS params = _CudlRandomFrameParameters(10'000, 100, 1510);
   params.ContinueOnMissingPacket = true;
   return test(node, nullptr, 0, nullptr, cancel, params);
-}
-
-// Leaves the adapter started and negotiating.
-NAL_STATUS _CudlI8255xTestExternalLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS params, u32 speed,
-                                           u32* cancel) {
-  CudlClearAdapterStatistics(node);
-  NalStartAdapter(node->AdapterHandle);
-  NAL_LINK_SETTINGS settings{.AutoNegAdvertisedSpeedDuplex = kCopperSpeeds,
-                             .ForcedSpeedDuplex = speed,
-                             .LoopbackMode = NAL_LOOPBACK_MODE_EXTERNAL,
-                             .AutoNegWaitToComplete = true};
-  const NAL_STATUS status = _CudlI8255xLoopback(node, &params, &settings, 0, nullptr, cancel);
-  settings.AutoNegEnabled = true;
-  settings.LoopbackMode = NAL_LOOPBACK_MODE_NONE;
-  NalResetLink(node->AdapterHandle, &settings, nullptr);
-  return status;
 }
 
 NAL_STATUS AttemptExternalLoopback(_ADAPTER_LIST* node, u32 speed, u32 frames, u32* cancel) {
@@ -127,7 +127,12 @@ NAL_STATUS AttemptExternalLoopback(_ADAPTER_LIST* node, u32 speed, u32 frames, u
     return AdapterNotReady();
   }
   if (!_CudlPollForValidLinkState(node, cancel, 0, false)) return NoLink();
-  return _CudlI8255xTestExternalLoopback(node, _CudlExternalLoopbackParameters(frames), speed, cancel);
+  CUDL_TXRX_PARAMETERS params = _CudlExternalLoopbackParameters(frames);
+  // The advertisement is for the negotiation that follows the run.
+  NAL_LINK_SETTINGS settings{.AutoNegAdvertisedSpeedDuplex = kCopperSpeeds,
+                             .ForcedSpeedDuplex = speed,
+                             .LoopbackMode = NAL_LOOPBACK_MODE_EXTERNAL};
+  return _CudlI8255xTestExternalLoopback(node, &params, &settings, 0, nullptr, cancel);
 }
 
 NAL_STATUS _CudlI8255xPerformExternalLoopback(_ADAPTER_LIST* node, u32 megabits, u32 frames, char* text,
@@ -188,7 +193,7 @@ NAL_STATUS _CudlI8255xGetSupportedTests(_ADAPTER_LIST* node, u32* count, u32* id
             CUDL_TEST_PHY_LOOPBACK, CUDL_TEST_MAC_LOOPBACK, CUDL_TEST_LINK, CUDL_TEST_MODEM,
             CUDL_TEST_EXTERNAL_LOOPBACK});
   list.AddIf(type == kMacEkronCableTest1 || type == kMacEkronCableTest2, {CUDL_TEST_CABLE});
-  return list.Status();
+  return NAL_SUCCESS;  // only the count shows that the room was too small
 }
 
 void _CudlI8255xInitFuncPointers(_ADAPTER_LIST* node) {
@@ -198,7 +203,7 @@ void _CudlI8255xInitFuncPointers(_ADAPTER_LIST* node) {
       .CudlFuncAllocateHwStats = _CudlI8255xAllocateHwStats,
       .CudlFuncAdapterSpecificInit = _CudlI8255xAdapterSpecificInit,
       .CudlFuncTestPhyLoopback = _CudlI8255xTestPhyLoopback,
-      .CudlFuncTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>,
+      .CudlFuncTestMacLoopback = _CudlI8255xTestMacLoopback,
       .CudlFuncTestAdapterRegisters = _CudlI8255xTestAdapterRegisters,
       .CudlFuncTestAdapterInterrupt = _CudlI8255xTestAdapterInterrupt,
       .CudlFuncTestEeprom = _CudlI8255xTestEeprom,
@@ -210,6 +215,31 @@ void _CudlI8255xInitFuncPointers(_ADAPTER_LIST* node) {
 }
 
 }  // namespace
+
+NAL_STATUS _CudlI8255xTestExternalLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                           NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                           u32* cancel) {
+  // Only the engine's status counts: what fails before it fails there too.
+  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
+  CudlClearAdapterStatistics(node);
+  NalStartAdapter(adapter);
+  NAL_LINK_STATE unused;
+  NalGetLinkState(adapter, &unused);  // the read clears what the PHY has latched
+  NAL_LINK_SETTINGS own = adapter->LinkSettings;
+  if (settings == nullptr) {
+    own.LoopbackMode = NAL_LOOPBACK_MODE_EXTERNAL;
+    own.ForcedSpeedDuplex = NAL_SPEED_MAXIMUM;
+    settings = &own;
+  }
+  settings->AutoNegWaitToComplete = true;
+  settings->AutoNegEnabled = false;
+  const NAL_STATUS status = _CudlI8255xLoopback(node, params, settings, dataLength, data, cancel);
+
+  settings->AutoNegEnabled = true;
+  settings->LoopbackMode = NAL_LOOPBACK_MODE_NONE;
+  NalResetLink(adapter, settings, nullptr);
+  return status;
+}
 
 NAL_STATUS CudlInitFuncPointersModule1(const NAL_DEVICE_LOCATION* location, _ADAPTER_LIST* node) {
   if (!NalIsSupportedDeviceModule1(location)) return DeviceNotSupported();

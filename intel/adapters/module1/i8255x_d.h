@@ -5,3 +5,9 @@
 
 // Fills the node's table of tests if the device is this family's; otherwise DeviceNotSupported.
 NAL_STATUS CudlInitFuncPointersModule1(const NAL_DEVICE_LOCATION* location, _ADAPTER_LIST* node);
+
+// One run through a loopback plug. `settings` name the mode and the speed, and are changed; for null,
+// the adapter's own serve. Leaves the adapter started and negotiating.
+NAL_STATUS _CudlI8255xTestExternalLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                           NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                           u32* cancel);

@@ -28,6 +28,14 @@ constexpr DeviceRange Global_E100IchLookupTable[] = {
     {0x27DC, 0x27DC, 7},         {0x1091, 0x1095, 7},         {0x10FE, 0x10FE, 7},
 };
 
+constexpr struct {
+  u32 id;
+  NAL_MAC_TYPE type;
+} kEkronPhys[] = {
+    {0x031002A8, kMacEkron},           {phy::kQuickStatusId1, kMacEkron}, {phy::kQuickStatusId2, kMacEkron},
+    {0x032002A8, kMacEkronCableTest1}, {0x033002A8, kMacEkronCableTest2},
+};
+
 // Null for a device of another family.
 const DeviceRange* _NalI8255xLookupDeviceIdInfo(u16 deviceId) {
   for (const DeviceRange& range : Global_E100IchLookupTable) {
@@ -45,40 +53,59 @@ bool _NalI8255xSetMacIdFromPci(NAL_ADAPTER_HANDLE adapter) {
   return true;
 }
 
+bool _NalI8255xGetMemoryAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
+  return NalMapRegisterWindow(adapter, device, kRegisterWindowSize);
+}
+
+void _NalI8255xGetIoAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
+  adapter->IoBase = static_cast<u16>(NalGetMemoryResource(device, 0, NAL_RESOURCE_IO));
+}
+
 NAL_STATUS AllocateResources(NAL_ADAPTER_HANDLE adapter) {
-  const auto failed = [](NAL_STATUS status, const char* what) {
-    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8255xInitializeAdapter failed to allocate %s\n", what);
-    return status;
-  };
   if (const NAL_STATUS status = NalI8255xAllocateReceiveResources(adapter, NAL_DEFAULT_RESOURCE_COUNT)) {
-    return failed(status, "RU resources");
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8255xInitializeAdapter failed to allocate RU resources\n");
+    return status;
   }
   if (const NAL_STATUS status = NalI8255xAllocateTransmitResources(adapter, NAL_DEFAULT_RESOURCE_COUNT)) {
-    return failed(status, "CU resources");
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8255xInitializeAdapter failed to allocate CU resources\n");
+    return status;
   }
   _NalI8255xInitializeLinkSettings(&adapter->LinkSettings);
-  if (const NAL_STATUS status = _NalI8255xAllocateStatisticsArea(adapter))
-    return failed(status, "stats memory");
+  if (const NAL_STATUS status = _NalI8255xAllocateStatisticsArea(adapter)) {
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8255xInitializeAdapter failed to allocate stats memory\n");
+    return status;
+  }
   return NAL_SUCCESS;
 }
 
 NAL_STATUS StartAndConfigure(NAL_ADAPTER_HANDLE adapter) {
-  const auto failed = [](NAL_STATUS status, const char* step) {
-    NalMaskedDebugPrint(NAL_DBG_ERROR, "%s failed.\n", step);
-    return status;
-  };
   if (_NalI8255xGetCommandUnitStatus(adapter) == unit_status::kCommandIdle) {
-    if (const NAL_STATUS status = _NalI8255xIssueFirstCb(adapter))
-      return failed(status, "_NalI8255xIssueFirstCb");
+    if (const NAL_STATUS status = _NalI8255xIssueFirstCb(adapter)) {
+      NalMaskedDebugPrint(NAL_DBG_ERROR, "_NalI8255xIssueFirstCb failed.\n");
+      return status;
+    }
   }
   u8 address[NAL_MAC_ADDRESS_LENGTH] = {};
   if (const NAL_STATUS status = NalReadAdapterMacAddress(adapter, address)) {
-    return failed(status, "NalI8255xStartAdapter: NalReadAdapterMacAddress");
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8255xStartAdapter: NalReadAdapterMacAddress failed.\n");
+    return status;
   }
   if (const NAL_STATUS status = _NalI8255xExecuteCb(adapter, address, _NalI8255xSetupMacAddress)) {
-    return failed(status, "_NalI8255xSetupMacAddress");
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "_NalI8255xSetupMacAddress failed.\n");
+    return status;
   }
   return _NalI8255xExecuteCb(adapter, {}, _NalI8255xSetupConfigureCb);
+}
+
+// A stop misses a unit that ignores it, and a receive unit whose start seemed to fail because traffic
+// filled its ring at once. Either would go on using the rings after they are freed.
+void HaltRunawayUnits(NAL_ADAPTER_HANDLE adapter) {
+  if (_NalI8255xGetCommandUnitStatus(adapter) == unit_status::kCommandIdle &&
+      _NalI8255xGetReceiveUnitStatus(adapter) == unit_status::kReceiveIdle) {
+    return;
+  }
+  PortReset(adapter, port::kSelectiveReset);
+  NalI8255xSetInterrupts(adapter, false);
 }
 
 NAL_STATUS _NalI8255xReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
@@ -86,6 +113,7 @@ NAL_STATUS _NalI8255xReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
   if (adapter->InitFlags & NAL_INIT_HARDWARE) {
     NalWritePhyRegister16(adapter, phy::kControl, phy::kReset);
     NalI8255xStopAdapter(adapter);
+    if (Family(adapter).HardwareResetDone) HaltRunawayUnits(adapter);
   }
   delete &Family(adapter);
   adapter->FamilyBlock = nullptr;
@@ -95,14 +123,22 @@ NAL_STATUS _NalI8255xReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
 }
 
 template <typename Width>
-NAL_STATUS NalI8255xReadMacRegister(NAL_ADAPTER_HANDLE adapter, u32 offset, Width* value) {
+NAL_STATUS ReadWindow(NAL_ADAPTER_HANDLE adapter, u32 offset, Width* value) {
   return NalReadRegisterWindow(adapter, kRegisterWindowSize, offset, value);
 }
 
 template <typename Width>
-NAL_STATUS NalI8255xWriteMacRegister(NAL_ADAPTER_HANDLE adapter, u32 offset, Width value) {
+NAL_STATUS WriteWindow(NAL_ADAPTER_HANDLE adapter, u32 offset, Width value) {
   return NalWriteRegisterWindow(adapter, kRegisterWindowSize, offset, value);
 }
+
+constexpr auto NalI8255xReadMacRegister32 = ReadWindow<u32>;
+constexpr auto NalI8255xReadMacRegister16 = ReadWindow<u16>;
+constexpr auto NalI8255xReadMacRegister8 = ReadWindow<u8>;
+constexpr auto NalI8255xWriteMacRegister32 = WriteWindow<u32>;
+constexpr auto NalI8255xWriteMacRegister8 = WriteWindow<u8>;
+constexpr auto NalI8255xGetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
+constexpr auto NalI8255xGetLinkSettings = _NalGenericGetLinkSettings;
 
 void _NalI8255xInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*/) {
   adapter->Dispatch = {
@@ -111,12 +147,12 @@ void _NalI8255xInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*
       .StartAdapter = NalI8255xStartAdapter,
       .StopAdapter = NalI8255xStopAdapter,
       .ResetAdapter = NalI8255xResetAdapter,
-      .GetRegisterSetAddress = _NalGenericGetRegisterSetAddress,
-      .ReadMacRegister32 = NalI8255xReadMacRegister<u32>,
-      .ReadMacRegister16 = NalI8255xReadMacRegister<u16>,
-      .ReadMacRegister8 = NalI8255xReadMacRegister<u8>,
-      .WriteMacRegister32 = NalI8255xWriteMacRegister<u32>,
-      .WriteMacRegister8 = NalI8255xWriteMacRegister<u8>,
+      .GetRegisterSetAddress = NalI8255xGetRegisterSetAddress,
+      .ReadMacRegister32 = NalI8255xReadMacRegister32,
+      .ReadMacRegister16 = NalI8255xReadMacRegister16,
+      .ReadMacRegister8 = NalI8255xReadMacRegister8,
+      .WriteMacRegister32 = NalI8255xWriteMacRegister32,
+      .WriteMacRegister8 = NalI8255xWriteMacRegister8,
       .GetPhyAddress = _NalI8255xGetPhyAddress,
       .GetPhyId = NalI8255xGetPhyId,
       .ReadPhyRegister16 = NalI8255xReadPhyRegister16,
@@ -137,7 +173,7 @@ void _NalI8255xInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*
       .GetReceiveResourceCountOnQueue = _NalI8255xGetReceiveResourceCountOnQueue,
       .ResetLink = NalI8255xResetLink,
       .GetLinkState = NalI8255xGetLinkState,
-      .GetLinkSettings = _NalGenericGetLinkSettings,
+      .GetLinkSettings = NalI8255xGetLinkSettings,
       .GetLinkCapabilities = _NalI8255xGetLinkCapabilities,
       .HasLinkChanged = NalI8255xHasLinkChanged,
       .ReadAdapterMacAddress = NalI8255xReadAdapterMacAddress,
@@ -179,11 +215,11 @@ bool _NalI8255IsEkron(NAL_ADAPTER_HANDLE adapter, NAL_MAC_TYPE* type) {
   u16 variant = 0;
   if (NalReadPhyRegister16(adapter, phy::kVariant, &variant) != NAL_SUCCESS || !(variant & phy::kEkron))
     return false;
-  const u32 id = _NalI8255xGetPhyId(adapter);
-  *type = id == 0x031002A8 || phy::HasQuickStatus(id) ? kMacEkron
-          : id == 0x032002A8                          ? kMacEkronCableTest1
-          : id == 0x033002A8                          ? kMacEkronCableTest2
-                                                      : NAL_MAC_UNKNOWN;
+  const u32 id = PhyId(adapter);
+  *type = NAL_MAC_UNKNOWN;
+  for (const auto& row : kEkronPhys) {
+    if (row.id == id) *type = row.type;
+  }
   return *type != NAL_MAC_UNKNOWN;
 }
 
@@ -200,8 +236,8 @@ NAL_STATUS _NalI8255xInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* h
   }
 
   if (initFlags & NAL_INIT_PCI_COMMAND) NalSetUpCommandRegister(&location, true);
-  adapter->IoBase = static_cast<u16>(NalGetMemoryResource(device, 0, NAL_RESOURCE_IO));
-  if (!NalMapRegisterWindow(adapter, device, kRegisterWindowSize)) {
+  _NalI8255xGetIoAddress(adapter, device);
+  if (!_NalI8255xGetMemoryAddress(adapter, device)) {
     NalMaskedDebugPrint(NAL_DBG_INIT, "Failed to memory map the specified PRO/100 adapter.");
     return AdapterInitFailed();
   }
@@ -226,7 +262,7 @@ NAL_STATUS _NalI8255xInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* h
 
 void NalI8255xHardwareReset(NAL_ADAPTER_HANDLE adapter) {
   if (!_NalIsHandleValidFunc(adapter)) return;
-  if (phy::HasQuickStatus(_NalI8255xGetPhyId(adapter))) {
+  if (phy::HasQuickStatus(PhyId(adapter))) {
     Modify(adapter, csr::kGeneralControl, 0, kPulsePhy);
     NalDelayMilliseconds(100);
     Modify(adapter, csr::kGeneralControl, kPulsePhy, 0);

@@ -82,18 +82,6 @@ void _NalI8255xSetAutoNegFlowControl(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_
   }
 }
 
-void NalI8255xSetupCopperLink(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_SETTINGS& settings) {
-  if (!settings.AutoNegEnabled) {
-    _NalI8255xForceSpeedDuplex(adapter, settings);
-    NalDelayMilliseconds(100);
-    return;
-  }
-  _NalI8255xSetAutoNegSpeedDuplex(adapter, settings);
-  _NalI8255xSetAutoNegFlowControl(adapter, settings);
-  ModifyPhy(adapter, phy::kControl, phy::kLoopback, phy::kAutoNegEnable | phy::kRestartAutoNeg);
-  if (settings.AutoNegWaitToComplete) _NalI8255xWaitForAutoNegToComplete(adapter);
-}
-
 void _NalI8255x100mbitFiberSetup(NAL_ADAPTER_HANDLE adapter) {
   for (u32 i = 0; i < 31; ++i) {
     WritePhy(adapter, phy::kControl, phy::kIsolate);
@@ -116,18 +104,10 @@ void _NalI8255xCheckForMissingLink(NAL_ADAPTER_HANDLE adapter) {
   WaitForPhyStatus(adapter, 15, phy::kLinkUp);
 }
 
-void NalI8255xSetupLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings) {
-  if (NalGetMediaType(adapter) == NAL_MEDIA_FIBER) {
-    NalI8255xSetupFiberLink(adapter, settings);
-  } else {
-    NalI8255xSetupCopperLink(adapter, *settings);
-  }
-}
-
 // The plug makes the PHY its own link partner. Only the quick-status PHYs are held to a speed.
 void SetUpExternalLoopback(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_SETTINGS& settings) {
   NalDebugPrint("_NalI8255xSetLoopbackMode: LOOPBACK_MODE_EXTERNAL_10_100\n");
-  const bool forced = phy::HasQuickStatus(_NalI8255xGetPhyId(adapter));
+  const bool forced = phy::HasQuickStatus(PhyId(adapter));
   if (forced) {
     _NalI8255xForceSpeedDuplex(adapter, settings);
   } else {
@@ -186,9 +166,30 @@ void _NalI8255xInitializeLinkSettings(NAL_LINK_SETTINGS* settings) {
   settings->AutoNegEnabled = true;
 }
 
+NAL_STATUS NalI8255xSetupLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings) {
+  if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
+  return NalGetMediaType(adapter) == NAL_MEDIA_FIBER ? NalI8255xSetupFiberLink(adapter, settings)
+                                                     : NalI8255xSetupCopperLink(adapter, settings);
+}
+
+NAL_STATUS NalI8255xSetupCopperLink(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_SETTINGS* settings) {
+  if (settings == nullptr) settings = &adapter->LinkSettings;
+  if (!settings->AutoNegEnabled) {
+    _NalI8255xForceSpeedDuplex(adapter, *settings);
+    NalDelayMilliseconds(100);
+    return NAL_SUCCESS;
+  }
+  _NalI8255xSetAutoNegSpeedDuplex(adapter, *settings);
+  _NalI8255xSetAutoNegFlowControl(adapter, adapter->LinkSettings);
+  ModifyPhy(adapter, phy::kControl, phy::kLoopback, phy::kAutoNegEnable | phy::kRestartAutoNeg);
+  if (settings->AutoNegWaitToComplete) _NalI8255xWaitForAutoNegToComplete(adapter);
+  return NAL_SUCCESS;
+}
+
 NAL_STATUS NalI8255xSetupFiberLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings) {
   if (!_NalIsHandleValidFunc(adapter)) return NAL_INVALID_PARAMETER;
   NalDebugPrint("Setting up link for fiber adapter\n");
+  if (settings == nullptr) settings = &adapter->LinkSettings;
   settings->AutoNegEnabled = false;
   settings->ForcedSpeedDuplex = NAL_SPEED_100_FULL;
   _NalI8255x100mbitFiberSetup(adapter);
@@ -226,7 +227,7 @@ NAL_STATUS NalI8255xResetLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* set
 NAL_STATUS NalI8255xGetLinkState(NAL_ADAPTER_HANDLE adapter, NAL_LINK_STATE* state) {
   if (state == nullptr) return NAL_INVALID_PARAMETER;
   _NalI8255xInitializeLinkState(state);
-  const bool quick = phy::HasQuickStatus(_NalI8255xGetPhyId(adapter));
+  const bool quick = phy::HasQuickStatus(PhyId(adapter));
   state->LinkEstablished = state->MediaPresent = quick
                                                      ? ReadPhy(adapter, phy::kQuickStatus) & phy::kQuickLinkUp
                                                      : CurrentPhyStatus(adapter) & phy::kLinkUp;

@@ -10,8 +10,6 @@ u32 _NalI8255xGetMediaType(NAL_ADAPTER_HANDLE adapter);
 u32 _NalI8255xGetPhyAddress(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS NalI8255xReadPhyRegister16(NAL_ADAPTER_HANDLE adapter, u32 number, u16* value);
 NAL_STATUS NalI8255xWritePhyRegister16(NAL_ADAPTER_HANDLE adapter, u32 number, u16 value);
-// Register 2 above register 3.
-u32 _NalI8255xGetPhyId(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS NalI8255xGetPhyId(NAL_ADAPTER_HANDLE adapter, u32* id);
 // Turns automatic crossover on or off as the EEPROM says, on controllers that have it.
 void _NalI82555InitMdiX(NAL_ADAPTER_HANDLE adapter);
@@ -24,6 +22,8 @@ inline constexpr u32 kCopperSpeeds =
 u16 ReadPhy(NAL_ADAPTER_HANDLE adapter, u32 number);
 void WritePhy(NAL_ADAPTER_HANDLE adapter, u32 number, u16 value);
 void ModifyPhy(NAL_ADAPTER_HANDLE adapter, u32 number, u16 clear, u16 set);
+// Register 2 above register 3.
+u32 PhyId(NAL_ADAPTER_HANDLE adapter);
 // The status register as it is now, not as it was latched.
 u16 CurrentPhyStatus(NAL_ADAPTER_HANDLE adapter);
 
@@ -41,5 +41,10 @@ NAL_STATUS NalI8255xResetLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* set
 NAL_STATUS NalI8255xGetLinkState(NAL_ADAPTER_HANDLE adapter, NAL_LINK_STATE* state);
 bool NalI8255xHasLinkChanged(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS _NalI8255xGetLinkCapabilities(NAL_ADAPTER_HANDLE adapter, u32* speeds);
+// Sets the PHY up for its medium. What this changes in the configure map takes effect with the next
+// configure block. Whether a link came of it shows only in the link state.
+NAL_STATUS NalI8255xSetupLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings);
+// Negotiates or forces the speed as `settings` say; for null, as the adapter's own do. Always 0.
+NAL_STATUS NalI8255xSetupCopperLink(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_SETTINGS* settings);
 // Forces 100 Mb/s full duplex, also in `settings`, and resets the PHY if that gives no link.
 NAL_STATUS NalI8255xSetupFiberLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings);

@@ -1,4 +1,6 @@
 // The PHY of a 10/100 adapter: where it is, and access to its registers.
+#include <bit>
+
 #include "intel/adapters/module1/i8255x_link.h"
 
 using namespace i8255x;
@@ -18,7 +20,8 @@ constexpr u8 kFirstRevisionWithMdiX = 15;
 
 u16 _NalI8255xMdioCtrl(NAL_ADAPTER_HANDLE adapter, u32 phyAddress, MdiOperation operation, u32 number,
                        u16 data) {
-  Write(adapter, csr::kMdiControl, data | number << 16 | phyAddress << 21 | static_cast<u32>(operation));
+  Write(adapter, csr::kMdiControl,
+        data | number << kMdiRegisterShift | phyAddress << kMdiAddressShift | static_cast<u32>(operation));
   u32 control = 0;
   const bool ready = NalWaitAndPoll(100, Microseconds{20}, [&] {
     control = Read(adapter, csr::kMdiControl);
@@ -28,7 +31,15 @@ u16 _NalI8255xMdioCtrl(NAL_ADAPTER_HANDLE adapter, u32 phyAddress, MdiOperation 
   return static_cast<u16>(control);
 }
 
+// The two identifier registers as one little-endian dword, which has the halves of the ID swapped.
+u32 _NalI8255xGetPhyId(NAL_ADAPTER_HANDLE adapter) {
+  const u32 first = ReadPhy(adapter, phy::kIdHigh);
+  return u32{ReadPhy(adapter, phy::kIdLow)} << 16 | first;
+}
+
 }  // namespace
+
+u32 i8255x::PhyId(NAL_ADAPTER_HANDLE adapter) { return std::rotl(_NalI8255xGetPhyId(adapter), 16); }
 
 u16 i8255x::ReadPhy(NAL_ADAPTER_HANDLE adapter, u32 number) {
   return _NalI8255xMdioCtrl(adapter, _NalI8255xGetPhyAddress(adapter), MdiOperation::kRead, number, 0);
@@ -69,14 +80,9 @@ NAL_STATUS NalI8255xWritePhyRegister16(NAL_ADAPTER_HANDLE adapter, u32 number, u
   return NAL_SUCCESS;
 }
 
-u32 _NalI8255xGetPhyId(NAL_ADAPTER_HANDLE adapter) {
-  const u32 high = ReadPhy(adapter, phy::kIdHigh);
-  return high << 16 | ReadPhy(adapter, phy::kIdLow);
-}
-
 NAL_STATUS NalI8255xGetPhyId(NAL_ADAPTER_HANDLE adapter, u32* id) {
   if (!_NalIsHandleValidFunc(adapter) || id == nullptr) return NAL_INVALID_PARAMETER;
-  *id = _NalI8255xGetPhyId(adapter);
+  *id = PhyId(adapter);
   return NAL_SUCCESS;
 }
 

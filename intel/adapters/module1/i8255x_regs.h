@@ -32,6 +32,7 @@ namespace unit_status {
 inline constexpr u8 kCommandMask = 0xC0;
 inline constexpr u8 kCommandIdle = 0x00;
 inline constexpr u8 kReceiveMask = 0x3C;
+inline constexpr u8 kReceiveIdle = 0x00;
 inline constexpr u8 kReceiveNoResources = 0x08;
 inline constexpr u8 kReceiveReady = 0x10;
 }  // namespace unit_status
@@ -75,6 +76,8 @@ inline constexpr u16 kLanOnMotherboard = 1 << 11;
 }  // namespace eeprom
 
 enum class MdiOperation : u32 { kWrite = 0x04000000, kRead = 0x08000000 };
+inline constexpr u32 kMdiRegisterShift = 16;
+inline constexpr u32 kMdiAddressShift = 21;
 inline constexpr u32 kMdiReady = 1u << 28;
 
 namespace phy {
@@ -124,7 +127,9 @@ inline constexpr u16 kMdiXEnable = 1 << 7;
 
 // The two PHYs that report their link in kQuickStatus, need a pulse to reset, and are tested with
 // MAC loopback.
-constexpr bool HasQuickStatus(u32 id) { return id == 0x00154061 || id == 0x004DD061; }
+inline constexpr u32 kQuickStatusId1 = 0x00154061;
+inline constexpr u32 kQuickStatusId2 = 0x004DD061;
+constexpr bool HasQuickStatus(u32 id) { return id == kQuickStatusId1 || id == kQuickStatusId2; }
 
 }  // namespace phy
 

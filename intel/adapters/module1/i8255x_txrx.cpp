@@ -163,8 +163,8 @@ NAL_STATUS _NalI8255xIssueFirstCb(NAL_ADAPTER_HANDLE adapter) {
   const NalDmaBlock& block = family.CbToSend->Block;
   NalWriteDma(block.Address(), BlockHeader{.command = block_command::kNoOperation | block_command::kSuspend,
                                            .link = BusAddress(family.CbToSend->Next->Block)});
-  _NalI8255xCsrIssueCommand(adapter, Command::kStart,
-                            BusAddress(block));  // a failure shows at the next block
+  // A failure shows at the next block.
+  _NalI8255xCsrIssueCommand(adapter, Command::kStart, BusAddress(block));
   family.CbToSend = family.CbToSend->Next;
   family.CommandUnitStarted = true;
   return NAL_SUCCESS;

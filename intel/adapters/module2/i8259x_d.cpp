@@ -1,6 +1,8 @@
 // The register, interrupt, EEPROM and MAC loopback tests of an 8259x adapter. It has no others.
 #include "intel/adapters/module2/i8259x_d.h"
 
+#include <bitset>
+
 #include "intel/adapters/module2/i8259x_i.h"
 #include "intel/adapters/module2/module2.h"
 #include "intel/src/cudl.h"
@@ -32,8 +34,6 @@ constexpr CUDL_REGISTER_TEST_ROW Global_i8259xRegTestMatrix[] = {
     {reg::kPauseTime, 0x0000FFFF, 0x0000FFFF, 1},
 };
 
-// The interrupt causes that software can raise, by bit number.
-constexpr u32 kTestedCauses[] = {0, 1, 2, 3, 4, 6, 7, 9};
 constexpr Milliseconds kInterruptDelay{10};
 
 NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel) {
@@ -51,9 +51,18 @@ void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
   _NalReadMacReg(adapter, reg::kInterruptCause);
 }
 
+// The interrupt causes that software can raise.
+std::bitset<32> _CudlI8259xDetermineInterruptBits(NAL_MAC_TYPE type) {
+  constexpr u32 kCommonCauses = 0b1101'1111;
+  constexpr u32 kCauseOf8259x = 1u << 9;
+  return kCommonCauses | (type == NAL_MAC_I8259X ? kCauseOf8259x : 0);
+}
+
 bool _CudlI8259xTestInterruptOnAdapter(NAL_ADAPTER_HANDLE adapter) {
   const ScopeGuard mask([&] { _CudlI8259xClearInterruptMask(adapter); });
-  for (const u32 bit : kTestedCauses) {
+  const std::bitset<32> tested = _CudlI8259xDetermineInterruptBits(NalGetMacType(adapter));
+  for (u32 bit = 0; bit < tested.size(); ++bit) {
+    if (!tested[bit]) continue;
     const u32 cause = 1u << bit;
     _CudlI8259xClearInterruptMask(adapter);
     NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Pass %d, Setting ICS for bit %x\n", bit, cause);
@@ -81,6 +90,17 @@ NAL_STATUS _CudlI8259xTestEeprom(_ADAPTER_LIST* node) {
   return _CudlGenericTestEeprom(node, eeprom::kChecksumWord);
 }
 
+NAL_STATUS _CudlI8259xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
+                               u16 dataLength, const u8* data, u32* cancel) {
+  const NAL_STATUS status = _CudlSingleRunLoopback(node, params, settings, dataLength, data, cancel);
+  if (status == NoPacketsTransferred()) {
+    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "_CudlI8259xLoopback: Zero packets sent\n");
+  }
+  return status;
+}
+
+constexpr auto _CudlI8259xTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>;
+
 NAL_STATUS _CudlI8259xUpdateTxStats(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS*) {
   NalUpdateTxRxStatistics(node->AdapterHandle, true, false);
   node->VuduzStats.PacketsSent =
@@ -106,11 +126,11 @@ NAL_STATUS _CudlI8259xGetSupportedTests(_ADAPTER_LIST*, u32* count, u32* ids) {
 
 void _CudlI8259xInitFuncPointers(_ADAPTER_LIST* node) {
   node->FunctionPointers = {
-      .CudlFuncLoopback = _CudlSingleRunLoopback,
+      .CudlFuncLoopback = _CudlI8259xLoopback,
       .CudlFuncUpdateTxStats = _CudlI8259xUpdateTxStats,
       .CudlFuncAllocateHwStats = _CudlI8259xAllocateHwStats,
       .CudlFuncAdapterSpecificInit = _CudlI8259xAdapterSpecificInit,
-      .CudlFuncTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>,
+      .CudlFuncTestMacLoopback = _CudlI8259xTestMacLoopback,
       .CudlFuncTestAdapterRegisters = _CudlI8259xTestAdapterRegisters,
       .CudlFuncTestAdapterInterrupt = _CudlI8259xTestAdapterInterrupt,
       .CudlFuncTestEeprom = _CudlI8259xTestEeprom,

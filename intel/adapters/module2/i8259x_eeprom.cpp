@@ -11,8 +11,7 @@ u32 FlashWindowSize(NAL_ADAPTER_HANDLE adapter) {
   constexpr u32 kSmallest = 0x10000;
   ixgb_hw* hw = Hw(adapter);
   if (ixgb_calculate_eeprom_checksum(hw) != ixgb_read_eeprom(hw, eeprom::kChecksumWord)) return kSmallest;
-  const u32 doublings = (ixgb_read_eeprom(hw, eeprom::kFlashSizeWord) >> 9) & 3;
-  return kSmallest << doublings;
+  return kSmallest << eeprom::FlashSizeCode(ixgb_read_eeprom(hw, eeprom::kFlashSizeWord));
 }
 
 }  // namespace
@@ -58,6 +57,11 @@ NAL_STATUS _NalI8259xEnableFlashWrites(NAL_ADAPTER_HANDLE adapter) {
 
 NAL_STATUS _NalI8259xDisableFlashWrites(NAL_ADAPTER_HANDLE adapter) {
   return NalWriteMacRegister32(adapter, reg::kEepromControl, eeprom_control::kFlashWriteDisable);
+}
+
+NAL_STATUS _NalI8259xDetectFlash(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
+  adapter->FlashInfo.FlashBarAddress = NalGetMemoryResource(device, 1, NAL_RESOURCE_MEMORY);
+  return adapter->FlashInfo.FlashBarAddress != 0 ? NAL_SUCCESS : FlashDoesNotExist();
 }
 
 NAL_STATUS _NalI8259xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {

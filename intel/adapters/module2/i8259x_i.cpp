@@ -23,6 +23,14 @@ bool _NalI8259xSetMacIdFromPci(NAL_ADAPTER_HANDLE adapter, ixgb_hw* hw) {
   return true;
 }
 
+bool _NalI8259xGetMemoryAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
+  return NalMapRegisterWindow(adapter, device, kRegisterWindowSize);
+}
+
+void _NalI8259xGetIoAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
+  adapter->IoBase = static_cast<u16>(NalGetMemoryResource(device, 0, NAL_RESOURCE_IO));
+}
+
 void DetectPciX(NAL_ADAPTER_HANDLE adapter) {
   adapter->IsPciX = NalReadRegister32(adapter->RegisterSet + reg::kDeviceStatus) & device_status::kPciX;
   NalMaskedDebugPrint(NAL_DBG_INIT, adapter->IsPciX
@@ -119,6 +127,8 @@ NAL_STATUS NalI8259xWriteMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u
   return NalWriteRegisterWindow(adapter, kRegisterWindowSize, offset, value);
 }
 
+constexpr auto NalI8259xGetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
+
 u32 NalI8259xGetFifoSize(NAL_ADAPTER_HANDLE) { return kPacketMemorySize; }
 
 NAL_STATUS _NalI8259xReadFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32* value) {
@@ -138,7 +148,7 @@ void _NalI8259xInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*
       .StartAdapter = NalI8259xStartAdapter,
       .StopAdapter = NalI8259xStopAdapter,
       .ResetAdapter = NalI8259xResetAdapter,
-      .GetRegisterSetAddress = _NalGenericGetRegisterSetAddress,
+      .GetRegisterSetAddress = NalI8259xGetRegisterSetAddress,
       .ReadMacRegister32 = NalI8259xReadMacRegister32,
       .WriteMacRegister32 = NalI8259xWriteMacRegister32,
       .GetPhyId = NalI8259xGetPhyId,
@@ -202,9 +212,9 @@ NAL_STATUS _NalI8259xInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* h
   if (!_NalI8259xSetMacIdFromPci(adapter, &family->Hw)) return AdapterInitFailed();
 
   if (initFlags & NAL_INIT_PCI_COMMAND) NalSetUpCommandRegister(&location, true);
-  adapter->IoBase = static_cast<u16>(NalGetMemoryResource(device, 0, NAL_RESOURCE_IO));
-  adapter->FlashInfo.FlashBarAddress = NalGetMemoryResource(device, 1, NAL_RESOURCE_MEMORY);
-  if (!NalMapRegisterWindow(adapter, device, kRegisterWindowSize)) {
+  _NalI8259xGetIoAddress(adapter, device);
+  _NalI8259xDetectFlash(adapter, device);  // a board need not have one
+  if (!_NalI8259xGetMemoryAddress(adapter, device)) {
     NalMaskedDebugPrint(NAL_DBG_INIT, "Register set address is NULL. Cannot continue init\n");
     return AdapterInitFailed();
   }
@@ -217,7 +227,7 @@ NAL_STATUS _NalI8259xInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* h
   adapter->FamilyBlock = family.release();
   _NalI8259xInitAdapterFunctions(adapter, initFlags);
   UseDefaultLinkSettings(adapter);
-  if (initFlags & NAL_INIT_FLASH) _NalI8259xMapAndIdFlash(adapter);  // a board need not have one
+  if (initFlags & NAL_INIT_FLASH) _NalI8259xMapAndIdFlash(adapter);  // no test needs the flash
   adapter->MaxPacketSize = kBufferSize;
   return NAL_SUCCESS;
 }

@@ -113,6 +113,8 @@ NAL_STATUS NalI8259xUpdateEepromChecksum(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS NalI8259xCalculateEepromChecksum(NAL_ADAPTER_HANDLE adapter, u16* checksum);
 NAL_STATUS _NalI8259xEnableFlashWrites(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS _NalI8259xDisableFlashWrites(NAL_ADAPTER_HANDLE adapter);
+// Finds the flash's address; FlashDoesNotExist when there is none.
+NAL_STATUS _NalI8259xDetectFlash(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device);
 // Maps as much of the flash as the EEPROM says that the controller decodes.
 NAL_STATUS _NalI8259xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter);
 

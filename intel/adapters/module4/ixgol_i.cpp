@@ -110,6 +110,9 @@ NAL_STATUS _NalIxgolWriteEeprom16(NAL_ADAPTER_HANDLE adapter, u32 offset, u16 va
   return written ? NAL_SUCCESS : EepromWriteFailure();
 }
 
+constexpr auto _NalIxgolGetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
+constexpr auto _NalIxgolGetLinkSettings = _NalGenericGetLinkSettings;
+
 void _NalIxgolInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*/) {
   adapter->Dispatch = {
       .InitializeAdapter = _NalIxgolInitializeAdapter,
@@ -117,14 +120,14 @@ void _NalIxgolInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 /*initFlags*/
       .StartAdapter = _NalIxgolStartAdapter,
       .StopAdapter = _NalIxgolStopAdapter,
       .ResetAdapter = _NalIxgolResetAdapter,
-      .GetRegisterSetAddress = _NalGenericGetRegisterSetAddress,
+      .GetRegisterSetAddress = _NalIxgolGetRegisterSetAddress,
       .ReadMacRegister32 = _NalIxgolReadMacRegister32,
       .WriteMacRegister32 = _NalIxgolWriteMacRegister32,
       .ReadPhyRegister16 = _NalIxgolReadPhyRegister16,
       .ReadPhyRegister16Ex = _NalIxgolReadPhyRegister16Ex,
       .WritePhyRegister16 = _NalIxgolWritePhyRegister16,
       .WritePhyRegister16Ex = _NalIxgolWritePhyRegister16Ex,
-      .GetLinkSettings = _NalGenericGetLinkSettings,
+      .GetLinkSettings = _NalIxgolGetLinkSettings,
       .ReadAdapterMacAddress = _NalIxgolReadAdapterMacAddress,
       .GetEepromSize = _NalIxgolGetEepromSize,
       .ReadEeprom16 = _NalIxgolReadEeprom16,

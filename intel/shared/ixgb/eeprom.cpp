@@ -57,8 +57,8 @@ u16 ShiftInWord(ixgb_hw* hw) {
 
 void ixgb_eeprom_select(ixgb_hw* hw) {
   const u32 pins = ReadPins(hw) & ~(kClock | kToEeprom);
-  WritePins(hw, pins);
-  WritePins(hw, pins | kChipSelect);
+  DrivePins(hw, pins);
+  DrivePins(hw, pins | kChipSelect);
 }
 
 // Ends a command and selects the chip for the next.

@@ -32,6 +32,8 @@ inline constexpr u16 kSignatureWord = 10;
 inline constexpr u16 kDeviceIdWord = 13;
 inline constexpr u16 kFlashSizeWord = 15;
 inline constexpr u16 kChecksumWord = 63;
+// From the flash size word: each step doubles the size.
+constexpr u32 FlashSizeCode(u16 word) { return (word >> 9) & 3; }
 }  // namespace eeprom
 
 }  // namespace ixgb

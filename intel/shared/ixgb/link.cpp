@@ -6,13 +6,16 @@ using namespace ixgb;
 namespace {
 
 enum class MdioCycle : u32 { kAddress, kWrite, kRead };
+constexpr u32 kMdioDeviceShift = 16;
+constexpr u32 kMdioAddressShift = 21;
+constexpr u32 kMdioCycleShift = 26;
 constexpr u32 kMdioStart = 1u << 30;  // the controller clears it when the cycle is done
 constexpr u32 kMdioReadDataShift = 16;
 
 void RunMdioCycle(ixgb_hw* hw, MdioCycle cycle, u16 number, u32 phy_address, u32 device) {
-  NalWriteMacRegister32(
-      hw->Adapter, reg::kMdioCommand,
-      number | device << 16 | phy_address << 21 | static_cast<u32>(cycle) << 26 | kMdioStart);
+  NalWriteMacRegister32(hw->Adapter, reg::kMdioCommand,
+                        number | device << kMdioDeviceShift | phy_address << kMdioAddressShift |
+                            static_cast<u32>(cycle) << kMdioCycleShift | kMdioStart);
   NalWaitAndPoll(10, Microseconds{10},
                  [&] { return !(_NalReadMacReg(hw->Adapter, reg::kMdioCommand) & kMdioStart); });
 }

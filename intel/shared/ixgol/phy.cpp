@@ -8,6 +8,8 @@ namespace {
 // Start, operation and turnaround bits of a frame.
 constexpr u32 kReadFrame = 0x60020000;
 constexpr u32 kWriteFrame = 0x50020000;
+constexpr u32 kAddressShift = 23;
+constexpr u32 kRegisterShift = 18;
 
 constexpr u32 kFirstPhyAddress = 4;  // that of PCI function 0
 constexpr u32 kIdHigh = 2;
@@ -16,7 +18,8 @@ constexpr u32 kRevisionMask = 0xF;
 constexpr u32 kGigabitPhyId = 0x000FC620;
 
 void SendFrame(ixgol_hw* hw, u32 frame, u32 number) {
-  ixgol_write_indexed_reg(hw, indexed::kMdio, frame | hw->phy.addr << 23 | number << 18);
+  ixgol_write_indexed_reg(hw, indexed::kMdio,
+                          frame | hw->phy.addr << kAddressShift | number << kRegisterShift);
   NalDelayMilliseconds(3);
 }
 

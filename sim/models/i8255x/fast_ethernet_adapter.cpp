@@ -54,7 +54,8 @@ constexpr u32 kSelfTestSignature = 0x5E1F7E57;
 
 enum MdiOperation { kMdiWrite = 1, kMdiRead = 2 };
 constexpr u32 kMdiReady = 1 << 28;
-constexpr u32 kPhyAddress = 1;
+constexpr u32 kFibrePhyAddress = 0;
+constexpr u32 kCopperPhyAddress = 1;
 constexpr u32 kDefaultPhyId = 0x02A80154;
 
 constexpr size_t kLoopbackByte = 10;
@@ -172,7 +173,7 @@ void FastEthernetAdapter::WritePort(u32 value) {
 
 void FastEthernetAdapter::RunMdiCycle(u32 command) {
   const u32 reg = command >> 16 & 0x1F;
-  const bool answers = (command >> 21 & 0x1F) == kPhyAddress;
+  const bool answers = (command >> 21 & 0x1F) == (config().fibre ? kFibrePhyAddress : kCopperPhyAddress);
   const u32 operation = command >> 26 & 3;
   auto data = static_cast<u16>(command);
   if (operation == kMdiRead) data = answers ? phy_->Read(reg) : 0xFFFF;

@@ -13,7 +13,8 @@ namespace sim::i8255x {
 
 // The revision is 8 unless given; from 12 on the EEPROM has 256 words instead of 64. The standard
 // faults: the self-test reports `stuck-register` and `stuck-fifo`, `no-interrupt` ignores the software
-// interrupt, and `no-link` empties the connector. With `plug=0` the cable goes to a partner.
+// interrupt, and `no-link` empties the connector. With `plug=0` the cable goes to a partner;
+// with `media=fibre` the PHY answers at address 0 instead of 1.
 class FastEthernetAdapter : public Adapter {
  public:
   FastEthernetAdapter(const AdapterConfig& config, HostMemory& memory);

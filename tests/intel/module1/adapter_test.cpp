@@ -71,6 +71,56 @@ TEST(FastEthernetOpen, ResetSetsCrossoverAsTheEepromSays) {
   EXPECT_EQ(model.phy().Read(28), 0x0080);
 }
 
+TEST(FastEthernetOpen, SomePhysGiveATypeOfTheirOwn) {
+  sim::Machine machine({"8086:1229"});
+  Model& model = machine.adapter<Model>();
+  OpenAdapter open(machine);
+  const std::pair<u32, NAL_MAC_TYPE> kRows[] = {{0x031002A8, 0x1000E},
+                                                {0x004DD061, 0x1000E},
+                                                {0x032002A8, 0x1000F},
+                                                {0x033002A8, 0x10010},
+                                                {0x02A80154, 0}};
+  for (const auto& [phy, expected] : kRows) {
+    model.FitPhy(phy);
+    u32 id = 0;
+    NalGetPhyId(open.handle(), &id);
+    EXPECT_EQ(id, phy);
+    NAL_MAC_TYPE type = 0;
+    EXPECT_FALSE(_NalI8255IsEkron(open.handle(), &type));
+    model.phy().Write(27, 0x8000);
+    EXPECT_EQ(_NalI8255IsEkron(open.handle(), &type), expected != 0);
+    EXPECT_EQ(type, expected);
+  }
+}
+
+TEST(FastEthernetOpen, FibreBoardRunsAtFullSpeedOnly) {
+  sim::Machine machine({"8086:1229,media=fibre"});
+  OpenAdapter open(machine);
+  // Stands for the build setting that names the board.
+  open.handle()->Dispatch.GetMediaType = [](NAL_ADAPTER_HANDLE) { return NAL_MEDIA_FIBER; };
+  u32 speeds = 0;
+  NalGetLinkCapabilities(open.handle(), &speeds);
+  EXPECT_EQ(speeds, NAL_SPEED_100_FULL);
+
+  NAL_LINK_STATE state;
+  EXPECT_EQ(Text(NalResetLink(open.handle(), nullptr, &state)), kPassed);
+  EXPECT_EQ(state.LinkSpeedDuplex, NAL_SPEED_100_FULL);
+  sim::Phy& phy = machine.adapter<Model>().phy();
+  EXPECT_EQ(phy.Read(MII_BMCR) & BMCR_ISOLATE, 0);
+  EXPECT_EQ(phy.Speed(), 100u);
+}
+
+TEST(FastEthernetOpen, ReleaseHaltsAReceiveUnitThatWasThoughtStopped) {
+  sim::Machine machine({"8086:1229"});
+  sim::i8255x::FrameUnits& units = machine.adapter<Model>().units();
+  {
+    OpenAdapter open(machine);
+    NalStartAdapter(open.handle());
+    units.Execute(0x01, i8255x::BusAddress(i8255x::Family(open.handle()).RxToProcess->Block));
+  }
+  EXPECT_EQ(units.Status(), 0);
+}
+
 // A started adapter, whose plug returns every frame.
 class FastEthernetRunning : public testing::Test {
  protected:
@@ -132,6 +182,9 @@ TEST_F(FastEthernetRunning, LengthsAreCutToTheirBuffers) {
 
 TEST_F(FastEthernetRunning, StalledCommandUnitRunsOutOfBlocks) {
   model.units().SelectiveReset();
+  u32 free = 0;
+  NalGetTransmitResourceCountOnQueue(adapter, 0, &free);
+  EXPECT_EQ(free, 62u);  // the configure block is not reclaimed
   const Frame frame = FrameTo(model, 64);
   u32 queued = 0;
   while (queued < 100 && Send(adapter, frame) == "Transmit packet timed out") ++queued;
@@ -182,13 +235,40 @@ TEST_F(FastEthernetRunning, LinkFollowsItsSettings) {
   EXPECT_EQ(Text(NalResetLink(adapter, nullptr, nullptr)), "Adapter has no link");
 }
 
-TEST_F(FastEthernetRunning, FibreSetUpLeavesThePhyConnectedAtFullSpeed) {
-  NAL_LINK_SETTINGS settings{.AutoNegEnabled = true};
-  EXPECT_EQ(Text(NalI8255xSetupFiberLink(adapter, &settings)), kPassed);
-  EXPECT_FALSE(settings.AutoNegEnabled);
-  EXPECT_EQ(settings.ForcedSpeedDuplex, NAL_SPEED_100_FULL);
-  EXPECT_EQ(model.phy().Read(MII_BMCR) & BMCR_ISOLATE, 0);
-  EXPECT_EQ(model.phy().Speed(), 100u);
+TEST_F(FastEthernetRunning, LoopbackAndFlowControlReachTheConfiguration) {
+  const struct {
+    u32 loopback, flowControl;
+    u8 byte10, byte19;
+  } kRows[] = {
+      {NAL_LOOPBACK_MODE_MAC, 0, 0x6B, 0x80},  {NAL_LOOPBACK_MODE_PHY, 0, 0xEB, 0xC0},
+      {NAL_LOOPBACK_MODE_NONE, 3, 0x2B, 0x98}, {NAL_LOOPBACK_MODE_NONE, 0, 0x2B, 0x84},
+      {NAL_LOOPBACK_MODE_NONE, 1, 0x2B, 0x8C}, {NAL_LOOPBACK_MODE_NONE, 2, 0x2B, 0x88},
+  };
+  for (const auto& row : kRows) {
+    NAL_LINK_SETTINGS settings;
+    NalGetLinkSettings(adapter, &settings);
+    settings.LoopbackMode = row.loopback;
+    settings.AutoNegAdvertisedFlowControl = row.flowControl;
+    NalResetLink(adapter, &settings, nullptr);
+    EXPECT_EQ(model.units().configuration()[10], row.byte10);
+    EXPECT_EQ(model.units().configuration()[19], row.byte19);
+    if (row.loopback != NAL_LOOPBACK_MODE_NONE) continue;
+    EXPECT_EQ((model.phy().Read(MII_ADVERTISE) & ADVERTISE_PAUSE_CAP) != 0, row.flowControl != 0);
+  }
+}
+
+TEST_F(FastEthernetRunning, LinkChangeIsReportedOnce) {
+  model.registers()[0x18] = 0x80000000;
+  EXPECT_TRUE(NalHasLinkChanged(adapter));
+  EXPECT_FALSE(NalHasLinkChanged(adapter));
+}
+
+TEST_F(FastEthernetRunning, FreedRingsAreNotUsed) {
+  NalStopAdapter(adapter);
+  NalI8255xFreeTransmitResources(adapter);
+  NalI8255xFreeReceiveResources(adapter);
+  EXPECT_EQ(Text(NalSetTransmitUnit(adapter, true)), "Resource is unavailable");
+  EXPECT_EQ(Text(NalSetReceiveUnit(adapter, true)), "Adapter start required for this operation");
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST_F(First10g, RegisterTestNamesTheRowThatFailed) {
 
 TEST_F(First10g, MacAddressNeedsChecksumAndSignature) {
   sim::MacAddress address{};
+  u32 words = 0;
+  NalGetEepromSize(adapter, &words);
+  EXPECT_EQ(words, 64u);
   EXPECT_EQ(Text(NalWriteEeprom16(adapter, 64, 0)), "EEPROM index is bad or out of range");
   NalWriteEeprom16(adapter, 2, 0x5544);
   EXPECT_EQ(Text(NalReadAdapterMacAddress(adapter, address.data())), "EEPROM image is bad");
@@ -137,6 +140,76 @@ TEST_F(First10g, LengthsAreKeptToTheirBuffers) {
   EXPECT_EQ(Receive(adapter).size(), 4096u);
 }
 
+TEST_F(First10g, CallersDescriptorsAreSentAndReturned) {
+  StartUnits(adapter);
+  const Frame frame = FrameTo(model, 64);
+  const NAL_GENERIC_DESCRIPTOR withoutData{.High = 0x08000000}, lastData{.High = 0x09100000};
+  EXPECT_EQ(Text(NalTransmitDescriptorOnQueue(adapter, 0, &withoutData)), kPassed);
+  EXPECT_EQ(
+      Text(NalTransmitDataAndDescriptorOnQueue(adapter, 0, frame.data(), frame.size(), nullptr, &lastData)),
+      kPassed);
+  NAL_GENERIC_DESCRIPTOR received{};
+  EXPECT_EQ(Text(NalReceiveDataAndDescriptorOnQueue(adapter, 0, nullptr, nullptr, nullptr, &received)),
+            kPassed);
+  EXPECT_EQ(received.High, 0x3'0000'0040u);  // done, end of packet, 64 bytes
+  EXPECT_EQ(Receive(adapter), Frame());
+}
+
+TEST_F(First10g, StartOfARestartedAdapterLeavesItsRingsAlone) {
+  NalStartAdapter(adapter);
+  NalStopAdapter(adapter);
+  StartUnits(adapter);
+  Send(adapter, FrameTo(model, 64));
+  NalStartAdapter(adapter);
+  EXPECT_EQ(Receive(adapter), FrameTo(model, 64));
+}
+
+TEST_F(First10g, FreedRingsAreNotUsed) {
+  NalStartAdapter(adapter);
+  u32 free = 0;
+  NalGetTransmitResourceCountOnQueue(adapter, 0, &free);
+  EXPECT_EQ(free, 64u);
+  NalI8259xFreeTransmitResources(adapter);
+  NalI8259xFreeReceiveResources(adapter);
+  EXPECT_EQ(Send(adapter, FrameTo(model, 64)), "Resource is unavailable");
+  EXPECT_EQ(Receive(adapter), Frame());
+}
+
+TEST_F(First10g, LinkIsTenGigabitFibreWithTheFlowControlAskedFor) {
+  NAL_LINK_SETTINGS settings{.AutoNegAdvertisedFlowControl = 3};
+  NAL_LINK_STATE state;
+  EXPECT_EQ(Text(NalResetLink(adapter, &settings, &state)), kPassed);
+  EXPECT_EQ(model.registers()[0x0000] >> 27, 3u);
+  EXPECT_EQ(state.LinkFlowControl, 3u);
+  u32 speeds = 0;
+  NalGetLinkCapabilities(adapter, &speeds);
+  EXPECT_THAT((std::array{speeds, state.LinkSpeedDuplex}), testing::Each(0x80u));
+
+  model.registers()[0x0080] = 1 << 2;
+  EXPECT_TRUE(NalHasLinkChanged(adapter));
+  EXPECT_FALSE(NalHasLinkChanged(adapter));
+}
+
+TEST_F(First10g, PhyRegistersHaveSixteenBitNumbersAndThePhyNoId) {
+  u16 value = 0;
+  EXPECT_EQ(Text(NalWritePhyRegister16(adapter, 0x8001, 0x1234)), kPassed);
+  EXPECT_EQ(NalWritePhyRegister16(adapter, 0x18001, 0), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(model.optics_register(0, 0x8001), 0x1234);
+  EXPECT_EQ(Text(NalReadPhyRegister16(adapter, 0x8001, &value)), kPassed);
+  EXPECT_EQ(value, 0x1234);
+  u32 id = 1;
+  NalGetPhyId(adapter, &id);
+  EXPECT_EQ(id, 0u);
+}
+
+TEST_F(First10g, ListOfTestsKeepsToItsRoom) {
+  std::vector<u32> ids(4);
+  u32 count = ids.size();
+  EXPECT_EQ(Text(CudlGetSupportedTests(open.node(), &count, ids.data())), "Not enough space");
+  EXPECT_EQ(count, 6u);
+  EXPECT_THAT(ids, testing::ElementsAre(1, 3, 4, 12));
+}
+
 TEST_F(First10g, OnlyTheMacCanLoopBack) {
   NAL_LINK_SETTINGS settings{.LoopbackMode = NAL_LOOPBACK_MODE_PHY};
   EXPECT_EQ(NalResetLink(adapter, &settings, nullptr), NAL_INVALID_PARAMETER);
@@ -159,6 +232,7 @@ TEST_F(First10g, StatisticsComeRegisterByRegisterOrAsCounters) {
 }
 
 TEST_F(First10g, PacketMemoryIsReadPageByPage) {
+  EXPECT_EQ(NalGetFifoSize(adapter), model.packet_memory().size() * 4);
   std::iota(model.packet_memory().begin(), model.packet_memory().end(), 1);
   u32 value = 0;
   for (const u32 index : {0x0u, 0x401u, 0xFFFFu, 0x10000u, 0x11FFFu}) {

@@ -26,6 +26,9 @@ TEST_F(Ixgol, OpensWithItsMacAddressAndNoTests) {
 }
 
 TEST_F(Ixgol, EepromIsReadAndWrittenWithinItsSize) {
+  u32 words = 0;
+  NalGetEepromSize(adapter, &words);
+  EXPECT_EQ(words, 1024u);
   u16 word = 0;
   EXPECT_EQ(Text(NalWriteEeprom16(adapter, 1023, 0x1234)), kPassed);
   EXPECT_EQ(Text(NalReadEeprom16(adapter, 1023, &word)), kPassed);
@@ -38,7 +41,11 @@ TEST_F(Ixgol, EepromIsReadAndWrittenWithinItsSize) {
   EXPECT_EQ(model.eeprom(), before);
 }
 
-TEST_F(Ixgol, FlashIsReadWithinItsSize) {
+TEST_F(Ixgol, FlashIsReadWithinItsSizeAndNeverWritten) {
+  u32 size = 0;
+  NalGetFlashSize(adapter, &size);
+  EXPECT_EQ(size, 0x100000u);
+  EXPECT_EQ(Text(NalWriteFlash8(adapter, 0, 0)), "Not Implemented");
   model.flash().Program(0x1003, 0x42);
   u8 byte = 0;
   EXPECT_EQ(Text(NalReadFlash8(adapter, 0x1003, &byte)), kPassed);
@@ -50,17 +57,38 @@ TEST_F(Ixgol, FlashIsReadWithinItsSize) {
 
 TEST_F(Ixgol, PhyIsFoundAtTheFirstAccess) {
   u16 value = 0;
-  EXPECT_EQ(Text(NalWritePhyRegister16(adapter, MII_ADVERTISE, 0x0021)), kPassed);
+  EXPECT_EQ(Text(NalWritePhyRegister16Ex(adapter, 3, MII_ADVERTISE, 0x0021)), kPassed);
   EXPECT_EQ(model.phy().Read(MII_ADVERTISE), 0x0021);
   EXPECT_EQ(Text(NalReadPhyRegister16Ex(adapter, 7, MII_ADVERTISE, &value)), kPassed);
   EXPECT_EQ(value, 0x0021);
   EXPECT_EQ(NalWritePhyRegister16(adapter, 32, 0), NAL_INVALID_PARAMETER);
 }
 
+TEST_F(Ixgol, PhyOfAnotherKindIsLeftAlone) {
+  model.phy() = sim::Phy(0x01410CC0, true);
+  const u16 before = model.phy().Read(MII_ADVERTISE);
+  u16 value = 0x1234;
+  EXPECT_EQ(Text(NalReadPhyRegister16(adapter, MII_ADVERTISE, &value)), kPassed);
+  EXPECT_EQ(value, 0x1234);
+  EXPECT_EQ(Text(NalWritePhyRegister16(adapter, MII_ADVERTISE, 0x0021)), kPassed);
+  EXPECT_EQ(model.phy().Read(MII_ADVERTISE), before);
+}
+
+TEST_F(Ixgol, IndexedRegistersGoThroughTheFunctionsWindow) {
+  u32 value = 0;
+  adapter->Dispatch.WriteIndexedMacRegister32(adapter, 0x1234, 0xCAFE);
+  adapter->Dispatch.ReadIndexedMacRegister32(adapter, 0x1234, &value);
+  EXPECT_EQ(value, 0xCAFEu);
+  EXPECT_EQ(model.registers()[0x58], 0x1234u);
+  EXPECT_EQ(Text(NalReadMacRegister32(adapter, 0x1000, &value)), "Invalid MAC register");
+}
+
 TEST_F(Ixgol, StartCreatesEachQueueOnce) {
   machine.driver().FailAllocations(5, 1);
   EXPECT_EQ(Text(NalStartAdapter(adapter)), "Resource allocation failed");
   EXPECT_EQ(Text(NalStartAdapter(adapter)), kPassed);
+  EXPECT_EQ(Text(NalStopAdapter(adapter)), kPassed);
+  EXPECT_EQ(Text(NalResetAdapter(adapter)), kPassed);
   EXPECT_EQ(Text(NalStartAdapter(adapter)), kPassed);
   EXPECT_THAT(model.requests(), testing::ElementsAre(0x200000, 0, 0x50000));
 }
