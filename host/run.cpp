@@ -100,6 +100,18 @@ std::optional<int> Ask(Console& console, const XmlObject& prompt) {
   }
 }
 
+// An interrupt at a question cancels the test: the missing answer is not the adapter's fault.
+TestResult RunWithOperator(Session& session, Console& console, const std::string& device,
+                           const std::string& test, const Attributes& parameters) {
+  session.OnEvent([&session, &console, device, test](const XmlObject& event) -> std::optional<int> {
+    if (event.GetTag() != xmldef::diagPrompt) return std::nullopt;
+    const std::optional<int> choice = Ask(console, event);
+    if (!choice && Console::Interrupted()) session.CancelTest(device, test);
+    return choice;
+  });
+  return session.RunTest(device, test, parameters);
+}
+
 // Always one line, though a vendor's tool may have put several into the detail.
 std::string ResultLine(const std::string& test, const TestResult& result) {
   std::string line = strprintf("%-18s %-8s %s", test.c_str(), result.state.c_str(), result.time.c_str());
@@ -121,9 +133,6 @@ ExitStatus Run(Session& session, Console& console, const std::string& deviceName
   for (const std::string& name : request.tests) tests.push_back(&RequireTest(device, name));
   WarnOfUnlistedParameters(tests, request.parameters);
 
-  session.OnEvent([&console](const XmlObject& event) {
-    return event.GetTag() == xmldef::diagPrompt ? Ask(console, event) : std::nullopt;
-  });
   Console::DeferInterrupt();
 
   ExitStatus status = kSuccess;
@@ -132,7 +141,7 @@ ExitStatus Run(Session& session, Console& console, const std::string& deviceName
     const std::string name = test->GetAttributeValue(xmldef::name);
     Console::Tell("Running " + test->GetAttributeValue(xmldef::caption) + " on " + Title(device) + "...\n");
     const TestResult result =
-        session.RunTest(device.GetAttributeValue(xmldef::name), name, request.parameters);
+        RunWithOperator(session, console, device.GetAttributeValue(xmldef::name), name, request.parameters);
     if (const std::string output = StringParseUtility::Trim(result.output); !output.empty())
       Console::Tell(output + "\n");
     console.Print(ResultLine(name, result));

@@ -86,6 +86,10 @@ TestResult Session::RunTest(const std::string& device, const std::string& test,
   return ReadResult(XmlObject(Execute(command.GetXmlString())));
 }
 
+void Session::CancelTest(const std::string& device, const std::string& test) const {
+  Execute(Element(xmldef::cancelTest, {{xmldef::device, device}, {xmldef::test, test}}).GetXmlString());
+}
+
 std::string InterfaceOf(const XmlObject& device) { return device.GetProperty("interface"); }
 
 const XmlObject* FindDevice(const XmlObject& identification, const std::string& name) {

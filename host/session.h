@@ -50,6 +50,9 @@ class Session {
   TestResult RunTest(const std::string& device, const std::string& test,
                      const Attributes& parameters = {}) const;
 
+  // From the event handler or another thread, while the test runs.
+  void CancelTest(const std::string& device, const std::string& test) const;
+
   const Library& Functions() const { return library_; }
 
  private:

@@ -100,6 +100,11 @@ TEST(HostRun, AnInterruptLetsTheTestEndAndStartsNoOther) {
   EXPECT_THAT(result.out, Not(HasSubstr("silent")));
 }
 
+TEST(HostRun, AnInterruptAtAQuestionCancelsTheTest) {
+  const auto result = Host({"run", "card0", "scripted", "script=interruptQuestion"});
+  EXPECT_THAT(result.out, HasSubstr("canceled")) << result;
+}
+
 TEST(Host, SaysWhereItLookedForAMissingLibrary) {
   const support::ScratchDirectory scratch;
   std::filesystem::create_directory("bin");

@@ -66,6 +66,7 @@ class ScriptedTest : public PersistentClass<ScriptedTest, Test> {
     if (action == "superLed") output << '=' << AskWhichLed();
     if (action == "noise") return std::puts("printed") >= 0 && std::system("echo started; cat") == 0;
     if (action == "interrupt") std::raise(SIGINT);
+    if (action == "interruptQuestion") return std::raise(SIGINT) == 0 && CountsThreeBlinks();
     return action != "fail";
   }
 
