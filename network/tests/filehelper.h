@@ -57,7 +57,7 @@ class FileHelper {
   // has checked the path. Returns 0, or kCutShort when less came than the server declared.
   //
   // The rate is in 2^20 bits per second of the processor time spent receiving. It is 1.79769e308 when
-  // that is under a millisecond, which is too short to judge by.
+  // that is under half a millisecond, which is too short to judge by.
   static int ReadFile(const char* server, const char* remotePath, double& rate, std::chrono::seconds timeout);
 
   // 1 when the file could not be removed, else 0.

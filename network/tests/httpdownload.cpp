@@ -17,7 +17,7 @@ constexpr size_t kLongestHead = 64 << 10;
 
 // Below this, the time is mostly the fixed cost of a few receives, and would make a small file look slow on
 // any link. A file that trickles in takes many receives, and is judged whatever its size.
-constexpr std::clock_t kShortestMeasurement = CLOCKS_PER_SEC / 1000;
+constexpr std::clock_t kShortestMeasurement = CLOCKS_PER_SEC / 2000;
 
 // A long body is given time to fill the socket's buffer first.
 constexpr uint64_t kLongBody = 1 << 20;
