@@ -62,11 +62,21 @@ class LockStepRun {
   }
 
  private:
+  NAL_STATUS Build() {
+    if (kind_ == Kind::kStandard) {
+      NAL_STATUS status = _CudlSetIpSec(node_, params_, built_);
+      if (status == NAL_SUCCESS) status = _CudlSetTuplePacket(node_, params_, built_);
+      if (status != NAL_SUCCESS) return status;
+    }
+    ++built_;
+    sentLength_ = _CudlBuildPacket(node_, params_, destination_, dataLength_, data_, sent_.get());
+    return sentLength_ != 0 ? NAL_SUCCESS : NotImplemented();
+  }
+
   NAL_STATUS Send() {
-    if (sentLength_ == 0 || params_->HasRandomData() || params_->GenerateRandomPacketSize ||
+    if (built_ == 0 || params_->HasRandomData() || params_->GenerateRandomPacketSize ||
         params_->OffloadMode != 0) {
-      sentLength_ = _CudlBuildPacket(node_, params_, destination_, dataLength_, data_, sent_.get());
-      if (sentLength_ == 0) return NotImplemented();
+      if (const NAL_STATUS status = Build(); status != NAL_SUCCESS) return status;
     }
     if (kind_ == Kind::kStandard) _CudlSetVlanTxFlag(node_, params_, &txFlags_, &vlanId_);
     _CudlSetTxRxQueue(node_, params_, true);
@@ -76,8 +86,11 @@ class LockStepRun {
 
   NAL_STATUS Receive() {
     receivedLength_ = CUDL_MAX_FRAME_SIZE;
-    return _CudlPollForAndReceivePacket(node_, params_, NalGetCurrentRxQueue(node_->AdapterHandle),
-                                        received_.get(), &receivedLength_, &rxFlags_);
+    const NAL_STATUS status =
+        _CudlPollForAndReceivePacket(node_, params_, NalGetCurrentRxQueue(node_->AdapterHandle),
+                                     received_.get(), &receivedLength_, &rxFlags_);
+    foreignInARow_ = status == PacketFailedValidation() ? foreignInARow_ + 1 : 0;
+    return status;
   }
 
   bool Verify() {
@@ -91,7 +104,7 @@ class LockStepRun {
     u64& errors = node_->VuduzStats.VerificationErrors;
     for (u32 copy = 0; copy < kMostInvalidCopies; ++copy) {
       NAL_STATUS status = Receive();
-      if (status == PacketNotReceived() && copy != 0) break;
+      if (status != NAL_SUCCESS && copy != 0) break;
       if (status == NAL_SUCCESS)
         status = _CudlGetVlanResult(node_, params_, txFlags_, rxFlags_, vlanId_, status);
       if (status != NAL_SUCCESS) return status;
@@ -107,15 +120,14 @@ class LockStepRun {
     const NAL_STATUS status = Receive();
     if (status == PacketFailedValidation()) {
       NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Unexpected packet detected, possibly MNG packet. Ignoring");
-      ++foreignInARow_;
       return NAL_SUCCESS;
     }
-    foreignInARow_ = 0;
     return status == NAL_SUCCESS && !Verify() ? PacketFailedValidation() : status;
   }
 
   bool EndsTheRun(NAL_STATUS status) {
-    if (status == NAL_SUCCESS) return foreignInARow_ == kMostForeignFramesInARow;
+    if (foreignInARow_ == kMostForeignFramesInARow) return true;
+    if (status == NAL_SUCCESS) return false;
     if (status == PacketNotReceived())
       return !params_->ContinueOnMissingPacket || ++missing_ > kMostMissingFrames;
     return !params_->ContinueAfterVerifyError;
@@ -137,6 +149,7 @@ class LockStepRun {
 
   const std::unique_ptr<u8[]> sent_ = NalNewArray<u8>(CUDL_MAX_FRAME_SIZE);
   const std::unique_ptr<u8[]> received_ = NalNewArray<u8>(CUDL_MAX_FRAME_SIZE);
+  u32 built_ = 0;
   u32 sentLength_ = 0;
   u32 receivedLength_ = 0;
   u32 txFlags_ = NAL_TX_FLAG_END_OF_PACKET;
@@ -167,10 +180,7 @@ NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_
                                                       const u8* destination, u16 dataLength, const u8* data,
                                                       u32* cancel) {
   if (node == nullptr || params == nullptr) return NAL_INVALID_PARAMETER;
-  const bool needsPerFrameSetUp =
-      (NalGetOffloadMode(node->AdapterHandle) & (NAL_OFFLOAD_IPSEC | NAL_OFFLOAD_TUPLE)) != 0;
-  if (needsPerFrameSetUp || _CudlCheckIfTxOffloadIsRequired(node, params) ||
-      params->SegmentedFrameLength != 0)
+  if (_CudlCheckIfTxOffloadIsRequired(node, params) || params->SegmentedFrameLength != 0)
     return NotImplemented();
   return LockStepRun(LockStepRun::Kind::kStandard, node, params, destination, dataLength, data).Run(cancel);
 }

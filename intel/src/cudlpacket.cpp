@@ -154,7 +154,7 @@ u16 _CudlBuildPacket(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, const u8
   if (headerType > CUDL_HEADER_DIAGNOSTIC && headerType < std::size(kHeaderSizes)) return 0;
 
   const u16 headerSize = FixedHeaderSize(headerType);
-  const u16 length = ChooseLength(params, headerSize);
+  const u16 length = ChooseLength(params, std::max(headerSize, CudlGetHeaderSize(node, headerType)));
   if (headerSize != 0) {
     const CUDL_DIAGNOSTIC_FRAME header = MakeHeader(node, headerType, destination, length);
     std::memcpy(buffer, &header, std::min<std::size_t>(headerSize, sizeof header));

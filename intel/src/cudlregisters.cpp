@@ -183,6 +183,11 @@ NAL_STATUS _CudlFreeRegisterScriptStructure(_ADAPTER_LIST* node) {
 NAL_STATUS CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue,
                                                 u32* failingLine) {
   if (node == nullptr || node->AdapterHandle == nullptr) return NAL_INVALID_PARAMETER;
+  return _CudlTestRegistersFromScriptStructure(node, failingOffset, readValue, failingLine);
+}
+
+NAL_STATUS _CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue,
+                                                 u32* failingLine) {
   for (const CUDL_REGISTER_SCRIPT_LINE* line = node->RegisterScript.First; line != nullptr;
        line = line->Next) {
     u32 value = 0;

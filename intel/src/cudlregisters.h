@@ -87,6 +87,9 @@ NAL_STATUS _CudlAddRegisterScriptNode(_ADAPTER_LIST* node, CUDL_SCRIPT_OPERATION
 NAL_STATUS _CudlFreeRegisterScriptStructure(_ADAPTER_LIST* node);
 // Runs the script up to the first compare that fails or cannot read, which gives RegisterTestFailed
 // and is described through the pointers that are not null.
+NAL_STATUS _CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue,
+                                                 u32* failingLine);
+// The same, but 1 for a node that is null or not open.
 NAL_STATUS CudlTestRegistersFromScriptStructure(_ADAPTER_LIST* node, u32* failingOffset, u32* readValue,
                                                 u32* failingLine);
 

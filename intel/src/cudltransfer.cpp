@@ -233,12 +233,21 @@ bool _CudlCheckIfTxOffloadIsRequired(_ADAPTER_LIST* node, const CUDL_TXRX_PARAME
   return params->VerifyReceiveData && (NalGetOffloadMode(node->AdapterHandle) & kChangesFrames) != 0;
 }
 
+NAL_STATUS _CudlSetIpSec(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS*, u32) {
+  return NalGetOffloadMode(node->AdapterHandle) & NAL_OFFLOAD_IPSEC ? NotImplemented() : NAL_SUCCESS;
+}
+
+NAL_STATUS _CudlSetTuplePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS*, u32) {
+  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
+  const bool filtering = (NalGetOffloadMode(adapter) & NAL_OFFLOAD_TUPLE) && adapter->TupleFilters != nullptr;
+  return filtering ? NotImplemented() : NAL_SUCCESS;
+}
+
 void _CudlDetermineAndRunTxRxCallback(_ADAPTER_LIST* node) {
   CUDL_TX_RX_CALLBACK& callback = node->TxRxCallback;
   if (!callback.IsRegistered()) return;
   const u64 rate = NalGetTimeStampsPerMillisecond();
-  const u64 now = NalGetTimeStamp();
-  if (rate == 0 || (now - callback.LastTimeStamp) / rate < callback.IntervalMs) return;
+  if (rate == 0 || (NalGetTimeStamp() - callback.LastTimeStamp) / rate < callback.IntervalMs) return;
   callback.Function(callback.Context);
-  callback.LastTimeStamp = now;
+  callback.LastTimeStamp = NalGetTimeStamp();
 }

@@ -41,6 +41,12 @@ NAL_STATUS _CudlGetVlanResult(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* p
 
 // True when the adapter would change the frames that are to be compared.
 bool _CudlCheckIfTxOffloadIsRequired(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params);
+// Prepare the `index`-th frame of a run for IPsec and for the 5-tuple filters: 0 while that offload is
+// off, and NotImplemented while it is on.
+NAL_STATUS _CudlSetIpSec(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 index);
+NAL_STATUS _CudlSetTuplePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 index);
+
+// Calls the node's TxRxCallback if its interval has passed since the last call ended.
 void _CudlDetermineAndRunTxRxCallback(_ADAPTER_LIST* node);
 
 // The engines
@@ -51,7 +57,8 @@ bool _CudlFastCheckPacketData(_ADAPTER_LIST* node, const u8* received, u32 recei
                               u32 sentLength, u32 percentage);
 
 // For the internal loopbacks. Runs until the node's counters reach the counts in `params`, a frame
-// fails, or it is cancelled. Even with ContinueOnMissingPacket it ends at the eleventh missing frame.
+// fails, or it is cancelled. Even with ContinueOnMissingPacket it ends at the eleventh missing frame,
+// and even with ContinueAfterVerifyError after 500 foreign frames in a row.
 // NoLink, a transmit status, PacketNotReceived or PacketFailedValidation; NotImplemented for transmit
 // offloads, IPsec, 5-tuple filters, and segmented and protocol frames.
 NAL_STATUS _CudlGenericTestTransmitAndReceiveLockStep(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,

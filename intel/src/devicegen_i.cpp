@@ -10,7 +10,6 @@ namespace {
 constexpr u8 kCapabilityMsi = 0x05;
 constexpr u8 kCapabilityMsiX = 0x11;
 constexpr u32 kMsiXBarIndicator = 0x7;
-constexpr u32 kBarTypeMask = 0x6;  // not 0 for a 64-bit BAR
 
 using ConfigurationSpace = std::array<u32, NAL_PCIEX_CONFIG_DWORDS>;
 
@@ -50,20 +49,22 @@ struct ProbeResult {
 };
 
 // Addresses wrap inside a smaller EEPROM, so a write to the last word of `candidate` shows in the last
-// word of every multiple of the real size. Nothing when the write does not show at all.
+// word of every multiple of the real size. Nothing when the write does not show at all and
+// has done no harm, so that a smaller candidate may be tried.
 std::optional<ProbeResult> ProbeEeprom(NAL_ADAPTER_HANDLE adapter, u32 candidate) {
   adapter->EepromInfo.EepromSize = candidate;  // makes the module accept the addresses
   u16 kept = 0;
   if (NalReadEeprom16(adapter, candidate - 1, &kept) != NAL_SUCCESS) return std::nullopt;
   const u16 pattern = ChoosePattern(adapter, candidate);
 
-  NalWriteEeprom16(adapter, candidate - 1, pattern);  // judged by what reads back
+  const bool written = NalWriteEeprom16(adapter, candidate - 1, pattern) == NAL_SUCCESS;
   u32 size = 0;
   for (u32 n = candidate; n >= kSmallestEeprom && LastWordIs(adapter, n, pattern); n /= 2) size = n;
   const NAL_STATUS restored = NalWriteEeprom16(adapter, candidate - 1, kept);
 
-  if (size == 0) return std::nullopt;
-  return ProbeResult{size, restored};
+  if (size != 0) return ProbeResult{size, restored};
+  if (written && restored != NAL_SUCCESS) return ProbeResult{kSizeOfUnwritableEeprom, restored};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ NAL_STATUS _NalGenericGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vecto
   const u32 bar = NAL_PCI_DWORD_BAR0 + (table & kMsiXBarIndicator);
   *tableOffset = table & ~kMsiXBarIndicator;
   *tableBar = space[bar];
-  if (space[bar] & kBarTypeMask) *tableBar |= u64{space[bar + 1]} << 32;
+  if (space[bar] & NAL_PCI_BAR_TYPE) *tableBar |= u64{space[bar + 1]} << 32;
   *vectorMask = NalGetAdapterMsiXInterruptMask(adapter);
   return NAL_SUCCESS;
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "intel/src/nalioctllib.h"
+#include "intel/src/linux/library/linuxpci.h"
 #include "intel/src/nalpci.h"
 #include "intel/src/nalstatus.h"
 #include "intel/src/nalutil.h"
@@ -26,7 +26,7 @@ constexpr u32 kScanPasses = 5;
 // All ones when it cannot be read.
 u32 ReadDword(u32 index, NAL_DEVICE_LOCATION location) {
   u32 value = 0;
-  _NalOSReadPciConfig32Ioctl(index, &value, location);
+  _NalOSReadPciConfig32(index, &value, location);
   return value;
 }
 
@@ -55,6 +55,8 @@ u32 _NalReadPciDevice(NAL_DEVICE_LOCATION* locations, u32 limit) {
   return found;
 }
 
+u32 _NalReadPciDeviceCount() { return _NalReadPciDevice(nullptr, NAL_ALL_ONES); }
+
 // Scans the bus for the first function that `matches`.
 template <typename Predicate>
 std::optional<NAL_DEVICE_LOCATION> FindLocation(Predicate matches) {
@@ -71,12 +73,12 @@ std::optional<NAL_DEVICE_LOCATION> FindLocation(Predicate matches) {
 
 NAL_STATUS NalReadPciConfig32(u32 index, u32* value, NAL_DEVICE_LOCATION location) {
   if (index >= NAL_PCI_CONFIG_DWORDS) return NAL_INVALID_PARAMETER;
-  return _NalOSReadPciConfig32Ioctl(index, value, location);
+  return _NalOSReadPciConfig32(index, value, location);
 }
 
 NAL_STATUS NalWritePciConfig32(u32 index, u32 value, NAL_DEVICE_LOCATION location) {
   if (index >= NAL_PCI_CONFIG_DWORDS) return NAL_INVALID_PARAMETER;
-  return _NalOSWritePciConfig32Ioctl(index, value, location);
+  return _NalOSWritePciConfig32(index, value, location);
 }
 
 NAL_STATUS NalReadPciConfigVariable(u32 index, u32 byteMask, u32* value, NAL_DEVICE_LOCATION location) {
@@ -90,7 +92,7 @@ NAL_STATUS NalReadPciConfigVariable(u32 index, u32 byteMask, u32* value, NAL_DEV
 
 NAL_STATUS NalWritePciConfigVariable(u32 index, u32 byteMask, u32 value, NAL_DEVICE_LOCATION location) {
   if (index >= NAL_PCI_CONFIG_DWORDS) return NAL_INVALID_PARAMETER;
-  return _NalOSWritePciConfigVariableIoctl(index, static_cast<u8>(byteMask), value, location);
+  return _NalOSWritePciConfigVariable(index, static_cast<u8>(byteMask), value, location);
 }
 
 NAL_STATUS _NalWritePciConfig16(u32 offset, u16 value, NAL_DEVICE_LOCATION location) {
@@ -113,9 +115,9 @@ NAL_STATUS NalSetUpCommandRegister(const NAL_DEVICE_LOCATION* location, bool ena
 
 NAL_STATUS NalScanPciBus(NAL_DEVICE_LOCATION* locations, u32* count) {
   if (count == nullptr) return NAL_INVALID_PARAMETER;
-  const u32 limit = locations != nullptr ? *count : NAL_ALL_ONES;
-  *count = 0;
-  for (u32 pass = 0; pass < kScanPasses && *count == 0; ++pass) *count = _NalReadPciDevice(locations, limit);
+  const u32 room = std::exchange(*count, 0);
+  for (u32 pass = 0; pass < kScanPasses && *count == 0; ++pass)
+    *count = locations != nullptr ? _NalReadPciDevice(locations, room) : _NalReadPciDeviceCount();
   return locations != nullptr ? NAL_SUCCESS : NotEnoughSpace();
 }
 

@@ -21,19 +21,21 @@ AdapterEntry* FindEntry(const NAL_ADAPTER_STRUCTURE* adapter) {
   return nullptr;
 }
 
-// A zeroed record in the table, with every slot empty; null when there is no room.
-NAL_ADAPTER_HANDLE _NalFindAvailableAdapterStructure() {
+// Puts a zeroed record into the table. AdapterInitFailed, and a null handle, when there is no room.
+NAL_STATUS _NalFindAvailableAdapterStructure(NAL_ADAPTER_HANDLE* handle, NAL_DEVICE_LOCATION location) {
   AdapterEntry* entry = FindEntry(nullptr);
-  if (entry == nullptr) return nullptr;
-  *entry = NalNew<NAL_ADAPTER_STRUCTURE>();
-  return entry->get();
+  if (entry != nullptr) *entry = NalNew<NAL_ADAPTER_STRUCTURE>();
+  *handle = entry != nullptr ? entry->get() : nullptr;
+  if (*handle == nullptr) return AdapterInitFailed();
+  (*handle)->DeviceLocation = location;
+  return NAL_SUCCESS;
 }
 
-void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 initFlags,
-                      NAL_DEVICE_LOCATION location) {
+void _NalInitAdapterDefaultFunctions(NAL_ADAPTER_HANDLE adapter) { adapter->Dispatch = {}; }
+
+void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 initFlags) {
   adapter->InitFlags = initFlags;
-  adapter->DeviceLocation = location;
-  adapter->IsVirtualFunction = location.IsVirtual == 1;
+  adapter->IsVirtualFunction = adapter->DeviceLocation.IsVirtual == 1;
   adapter->VendorId = device.VendorId;
   adapter->DeviceId = device.DeviceId;
   adapter->SubsystemVendorId = device.SubsystemVendorId;
@@ -42,6 +44,7 @@ void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 
   adapter->LinkSettings = {.AutoNegAdvertisedSpeedDuplex = NAL_SPEED_ALL,
                            .ForcedSpeedDuplex = NAL_SPEED_NOT_FORCED,
                            .LoopbackMode = NAL_LOOPBACK_MODE_UNCHANGED};
+  _NalInitAdapterDefaultFunctions(adapter);
   NalInitializeSpinLock(&adapter->TransmitBufferLock);
 }
 
@@ -79,9 +82,10 @@ NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, 
   const bool supported = NalDoesAnyModuleSupportDevice(&location, &module);
   if (supported && NalGetMemoryResource(&record, 0, NAL_RESOURCE_MEMORY) == 0) return NoMemoryResources();
 
-  NAL_ADAPTER_HANDLE adapter = *handle = _NalFindAvailableAdapterStructure();
-  if (adapter == nullptr) return AdapterInitFailed();
-  SetInitialFields(adapter, record, initFlags, location);
+  status = _NalFindAvailableAdapterStructure(handle, location);
+  if (status != NAL_SUCCESS) return status;
+  NAL_ADAPTER_HANDLE adapter = *handle;
+  SetInitialFields(adapter, record, initFlags);
   // Before the claim, which would take down the interface of a device that nobody here can drive.
   if (!supported) return DeviceNotSupported();
 
@@ -105,9 +109,9 @@ NAL_STATUS NalReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
 }
 
 u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress) {
-  return adapter != nullptr ? _NalAllocateMemoryNonPaged(size, alignment, physicalAddress) : 0;
+  return adapter != nullptr ? _NalAllocateMemoryNonPagedOs(adapter, size, alignment, physicalAddress) : 0;
 }
 
 void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address) {
-  if (adapter != nullptr) _NalFreeMemoryNonPaged(address);
+  if (adapter != nullptr) _NalFreeMemoryNonPagedOs(adapter, address);
 }

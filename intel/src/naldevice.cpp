@@ -9,23 +9,21 @@ std::array<NAL_SUBSTITUTED_DEVICE, 128> Global_SubstDeviceTable;
 
 namespace {
 
-constexpr u32 kBarIsIo = 0x1;
 constexpr u32 kBarIoFlags = 0x3;
 constexpr u32 kBarMemoryFlags = 0xF;
-constexpr u32 kBarTypeMask = 0x6;
-constexpr u32 kBarType64Bit = 0x4;
 
 void DecodeResources(const PCI_DEVICE& header, NAL_DEVICE* device) {
   for (u32 i = 0; i < NAL_MAX_RESOURCES; ++i) {
     const u32 bar = header.Bar[i];
     if (bar == 0) continue;
     NAL_DEVICE_RESOURCE& resource = device->Resources[device->ResourceCount++];
-    if (bar & kBarIsIo) {
+    if (bar & NAL_PCI_BAR_IS_IO) {
       resource = {NAL_RESOURCE_IO, bar & ~kBarIoFlags};
       continue;
     }
     resource = {NAL_RESOURCE_MEMORY, bar & ~kBarMemoryFlags};
-    if (i % 2 == 0 && (bar & kBarTypeMask) == kBarType64Bit) resource.Address |= u64{header.Bar[++i]} << 32;
+    if (i % 2 == 0 && (bar & NAL_PCI_BAR_TYPE) == NAL_PCI_BAR_TYPE_64_BIT)
+      resource.Address |= u64{header.Bar[++i]} << 32;
   }
 }
 

@@ -103,16 +103,19 @@ void _NalFreeMemoryNonPagedIoctl(u64 kernelAddress) {
   Send(OsFunction::kFreeDma, DmaRelease{.KernelAddress = kernelAddress});
 }
 
-void NalKMemsetIoctl(u64 kernelAddress, u32 value, u64 length) {
-  Send(OsFunction::kFill, Fill{.Value = value, .Destination = kernelAddress, .Length = length});
+u64 NalKMemsetIoctl(u64 kernelAddress, u32 value, u64 length) {
+  const Fill fill{.Value = value, .Destination = kernelAddress, .Length = length};
+  return Send(OsFunction::kFill, fill).Destination;
 }
 
-void NalKtoUMemcpyIoctl(void* destination, u64 kernelSource, u64 length) {
-  Send(OsFunction::kCopyToUser, Copy{kernelSource, reinterpret_cast<u64>(destination), length});
+void* NalKtoUMemcpyIoctl(void* destination, u64 kernelSource, u64 length) {
+  const Copy copy{kernelSource, reinterpret_cast<u64>(destination), length};
+  return reinterpret_cast<void*>(Send(OsFunction::kCopyToUser, copy).Destination);
 }
 
-void NalUtoKMemcpyIoctl(u64 kernelDestination, const void* source, u64 length) {
-  Send(OsFunction::kCopyToKernel, Copy{reinterpret_cast<u64>(source), kernelDestination, length});
+u64 NalUtoKMemcpyIoctl(u64 kernelDestination, const void* source, u64 length) {
+  const Copy copy{reinterpret_cast<u64>(source), kernelDestination, length};
+  return Send(OsFunction::kCopyToKernel, copy).Destination;
 }
 
 NAL_STATUS _NalOSReadPciConfig32Ioctl(u32 index, u32* value, NAL_DEVICE_LOCATION location) {
@@ -169,8 +172,11 @@ void _NalReleaseRegionsIoctl(u64 deviceHandle, NAL_DEVICE_LOCATION location) {
 u32 _NalDriverGetReferenceCount() { return Send(DeviceFunction::kGetUserCount, UserCount{}).Count; }
 
 void _NalDriverIncrementReferenceCount() {
-  const UserCount answer = Send(DeviceFunction::kAddUser, UserCount{});
-  NalDebugPrint("Return Value in function struct = %d", answer.Count);
+  const auto traced = [](UserCount data) {
+    NalDebugPrint("Return Value in function struct = %d", data.Count);
+    return data;
+  };
+  traced(Send(DeviceFunction::kAddUser, traced({})));
 }
 
 void _NalDriverDecrementReferenceCount() { Send(DeviceFunction::kRemoveUser, UserCount{}); }

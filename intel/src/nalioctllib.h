@@ -32,9 +32,10 @@ void NalDelayMicrosecondsIoctl(u32 microseconds);
 // 0 on failure; `physical` may be null.
 u64 _NalAllocateMemoryNonPagedIoctl(u32 size, u32 alignment, u64* physical);
 void _NalFreeMemoryNonPagedIoctl(u64 kernelAddress);
-void NalKMemsetIoctl(u64 kernelAddress, u32 value, u64 length);
-void NalKtoUMemcpyIoctl(void* destination, u64 kernelSource, u64 length);
-void NalUtoKMemcpyIoctl(u64 kernelDestination, const void* source, u64 length);
+// These return the destination.
+u64 NalKMemsetIoctl(u64 kernelAddress, u32 value, u64 length);
+void* NalKtoUMemcpyIoctl(void* destination, u64 kernelSource, u64 length);
+u64 NalUtoKMemcpyIoctl(u64 kernelDestination, const void* source, u64 length);
 
 // Configuration space. A dword that cannot be read is all ones; a byte is left as it was.
 

@@ -7,9 +7,12 @@
 
 #include <pthread.h>
 
-#include "intel/src/naltypes.h"
+#include "intel/src/nalrecords.h"
 
 // Start and stop
+
+// True on x86-64 alone. `code`, unless null, gets the number of the system that this was built for.
+bool NalIsTargetOperatingSystem(u32* code);
 
 // Connects to the driver, loading it if need be, forgets every open adapter and chooses direct mode
 // if MAP_USER_MODE is "1". IncorrectOs, AccessDenied (not root, no driver) or IoctlFailed (another
@@ -71,6 +74,9 @@ constexpr u32 NalGetMaximumContiguousAllocationSize() { return 4096; }
 u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress);
 // Freeing 0 does nothing.
 void _NalFreeMemoryNonPaged(u64 address);
+// The same for one adapter; on this system all adapters reach the same memory.
+u64 _NalAllocateMemoryNonPagedOs(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress);
+void _NalFreeMemoryNonPagedOs(NAL_ADAPTER_HANDLE adapter, u64 address);
 
 void NalKMemset(u64 address, u32 value, u64 length);
 void NalKtoUMemcpy(void* destination, u64 source, u64 length);

@@ -24,6 +24,11 @@ inline constexpr u32 NAL_PCI_DWORD_BAR0 = 4;
 inline constexpr u32 NAL_PCI_DWORD_EXPANSION_ROM = 12;
 inline constexpr u32 NAL_PCI_DWORD_INTERRUPT = 15;
 
+// Bits of a base address register.
+inline constexpr u32 NAL_PCI_BAR_IS_IO = 0x1;
+inline constexpr u32 NAL_PCI_BAR_TYPE = 0x6;  // of a memory BAR
+inline constexpr u32 NAL_PCI_BAR_TYPE_64_BIT = 0x4;
+
 // The standard configuration header.
 struct PCI_DEVICE {
   u16 VendorId;

@@ -36,7 +36,9 @@ class BitInterface {
   }
   BitInterface(const BitInterface&) = delete;
   BitInterface& operator=(const BitInterface&) = delete;
-  ~BitInterface() { Run(adapter_->FlashInfo.DisableBitInterface); }
+  ~BitInterface() { Disable(); }
+
+  void Disable() const { Run(adapter_->FlashInfo.DisableBitInterface); }
 
  private:
   void Run(void (*hook)(NAL_ADAPTER_HANDLE)) const {
@@ -79,9 +81,8 @@ void _NalSerialFlashSetSI(NAL_ADAPTER_HANDLE adapter, bool level) {
 
 bool _NalSerialFlashGetSO(NAL_ADAPTER_HANDLE adapter) {
   const NAL_FLASH_INFO& flash = adapter->FlashInfo;
-  return (_NalReadMacReg(adapter, flash.SerialDataRegister) & flash.SerialDataOutMask) >>
-             flash.SerialDataOutShift !=
-         0;
+  const u32 pin = _NalReadMacReg(adapter, flash.SerialDataRegister) & flash.SerialDataOutMask;
+  return (pin >> flash.SerialDataOutShift) != 0;
 }
 
 void _NalSerialFlashRaiseClock(NAL_ADAPTER_HANDLE adapter) { SetClock(adapter, true); }
@@ -119,6 +120,7 @@ bool _NalSerialGetFlashIdAndSizeLegacy(NAL_ADAPTER_HANDLE adapter, u32* size, u1
   *id = 0;
   const auto identifies = [&](std::initializer_list<u8> command) {
     const auto answer = static_cast<u16>(Exchange(adapter, command, 16));
+    if (*command.begin() == kReadProductId) pins.Disable();  // nothing is sent after this one
     const bool known = _NalGetFlashChipInformationById(answer, chip);
     if (known || (*id == 0 && IsPlausible(answer))) *id = answer;
     return known;

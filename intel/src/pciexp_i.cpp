@@ -1,7 +1,7 @@
 // The whole of PCI Express configuration space: ranges of it, and its capability list.
 #include <cstring>
 
-#include "intel/src/nalioctllib.h"
+#include "intel/src/linux/library/linuxpci.h"
 #include "intel/src/nalpci.h"
 
 namespace {
@@ -26,7 +26,7 @@ NAL_STATUS NalGetPciExDeviceInformation(void* buffer, u32 dwords, NAL_DEVICE_LOC
   NAL_STATUS status = NAL_SUCCESS;
   for (u32 index = 0; index < dwords; ++index) {
     u32 value = 0;
-    status = _NalOSReadPciConfig32Ioctl(index, &value, location);
+    status = _NalOSReadPciExConfig32(index, &value, location);
     if (status != NAL_SUCCESS) break;
     std::memcpy(bytes + index * sizeof value, &value, sizeof value);
   }
@@ -41,7 +41,7 @@ NAL_STATUS NalReadPciExConfigspace(u32 offset, u32 length, void* buffer, NAL_DEV
   auto* bytes = static_cast<u8*>(buffer);
   u32 done = 0;
   for (u32 value = 0; length - done >= sizeof value; done += sizeof value) {
-    _NalOSReadPciConfig32Ioctl((offset + done) / 4, &value, location);
+    _NalOSReadPciExConfig32((offset + done) / 4, &value, location);
     std::memcpy(bytes + done, &value, sizeof value);
   }
   for (; done < length; ++done) _NalOsReadPciExByteIoctl(offset + done, bytes + done, location);
@@ -55,7 +55,7 @@ NAL_STATUS NalWritePciExConfigSpace(u32 offset, u32 length, const void* buffer,
   u32 done = 0;
   for (u32 value = 0; length - done >= sizeof value; done += sizeof value) {
     std::memcpy(&value, bytes + done, sizeof value);
-    _NalOSWritePciConfig32Ioctl((offset + done) / 4, value, location);
+    _NalOSWritePciExConfig32((offset + done) / 4, value, location);
   }
   for (; done < length; ++done) _NalOsWritePciExByteIoctl(offset + done, bytes[done], location);
   return NAL_SUCCESS;

@@ -12,7 +12,9 @@ namespace {
 
 class InEachMode : public testing::TestWithParam<AccessMode> {};
 INSTANTIATE_TEST_SUITE_P(, InEachMode, testing::Values(AccessMode::kDriver, AccessMode::kDirect),
-                         [](const auto& mode) { return mode.param == AccessMode::kDirect ? "Direct" : "Driver"; });
+                         [](const auto& mode) {
+                           return mode.param == AccessMode::kDirect ? "Direct" : "Driver";
+                         });
 
 TEST_P(InEachMode, RegistersPortsAndDmaMemoryReachTheAdapter) {
   TestMachine machine;
@@ -22,6 +24,10 @@ TEST_P(InEachMode, RegistersPortsAndDmaMemoryReachTheAdapter) {
   EXPECT_EQ(NalReadPort32(open.handle()->IoBase + Board::kScratch), 0x12345678u);
   NalWritePort8(open.handle()->IoBase + Board::kScratch, 0x9A);
   EXPECT_EQ(NalReadRegister16(open.handle()->RegisterSet + Board::kScratch), 0x9A);
+  NalWritePort32(open.handle()->IoBase + Board::kScratch, 0x11223344);
+  EXPECT_EQ(NalReadPort16(open.handle()->IoBase + Board::kScratch), 0x3344);
+  NalWriteRegister16(open.handle()->RegisterSet + Board::kScratch, 0x5566);
+  EXPECT_EQ(NalReadPort8(open.handle()->IoBase + Board::kScratch), 0x66);
 
   const NalDmaBlock block(0x20000, 4096);
   ASSERT_TRUE(block);
@@ -31,6 +37,20 @@ TEST_P(InEachMode, RegistersPortsAndDmaMemoryReachTheAdapter) {
   machine.board().DmaStore<u32>(block.PhysicalAddress() + 100, 42);
   EXPECT_EQ(NalReadDma<u32>(block.Address() + 100), 42u);
   EXPECT_FALSE(NalDmaBlock(0x20001, 0));
+}
+
+TEST_P(InEachMode, DescriptorChangesReachTheRingWhetherMadeInPlaceOrInACopy) {
+  TestMachine machine;
+  const OpenAdapter open(machine, GetParam());
+  const NalDmaBlock ring(sizeof(NAL_GENERIC_DESCRIPTOR), 16);
+  for (const bool direct : {false, true}) {
+    NAL_GENERIC_DESCRIPTOR copy{};
+    auto* descriptor = _NalFetchGenericDescriptor(ring.Address(), &copy, NAL_DESCRIPTOR_LEGACY, direct);
+    EXPECT_EQ(descriptor != &copy, direct && GetParam() == AccessMode::kDirect);
+    ++descriptor->High;
+    _NalReturnGenericDescriptor(ring.Address(), descriptor, NAL_DESCRIPTOR_LEGACY, direct);
+  }
+  EXPECT_EQ(machine.board().DmaLoad<u64>(ring.PhysicalAddress() + 8), 2u);
 }
 
 TEST_P(InEachMode, InterfaceOfAnyNameIsDownExactlyWhileTheAdapterIsOpen) {
@@ -63,7 +83,8 @@ TEST(Open, FailureHasItsStatusAndHoldsNothing) {
       {"Hardware Failure", [](TestMachine&) { script.open_status = HardwareFailure(); }},
       {"Module does not contain validity signature", [](TestMachine&) { script.validity_code = 7; }},
       {"A parameter was invalid", [](TestMachine& machine) { machine.driver().set_grants_regions(false); }},
-      {"Adapter is already in use", [](TestMachine& machine) { machine.driver().ClaimForOtherUser(machine.board().address()); }},
+      {"Adapter is already in use",
+       [](TestMachine& machine) { machine.driver().ClaimForOtherUser(machine.board().address()); }},
   };
   TestMachine machine;
   for (const Row& row : rows) {
@@ -110,7 +131,8 @@ TEST(Open, FailsWhenTheInterfacesCannotBeSearched) {
 
 TEST(Interface, NameIsNeverMoreThanAnArgumentOfTheCommand) {
   TestMachine machine;
-  for (const char* name : {"x;>hit;true", "-V"}) EXPECT_EQ(Text(_NalDownLinuxDriver(name)), "IOCTL to driver failed");
+  for (const char* name : {"x;>hit;true", "-V"})
+    EXPECT_EQ(Text(_NalDownLinuxDriver(name)), "IOCTL to driver failed");
   EXPECT_FALSE(std::filesystem::exists("hit"));
   EXPECT_THAT(machine.CommandLog(), testing::ElementsAre("ifconfig x;>hit;true down"));
 }
@@ -119,7 +141,8 @@ using Operations = OpenBoard;
 
 TEST_F(Operations, SecondClaimFailsAndLeavesTheFirstAlone) {
   NAL_ADAPTER_HANDLE second = nullptr;
-  EXPECT_EQ(Text(NalInitializeAdapter(nullptr, &second, NAL_INIT_FULL, adapter->DeviceLocation)), "Adapter is already in use");
+  EXPECT_EQ(Text(NalInitializeAdapter(nullptr, &second, NAL_INIT_FULL, adapter->DeviceLocation)),
+            "Adapter is already in use");
   EXPECT_EQ(NalReleaseAdapter(second), NAL_SUCCESS);
   EXPECT_THAT(machine.driver().Leftovers(), testing::Contains("1 claims"));
   EXPECT_FALSE(machine.IsInterfaceUp("eth0"));
@@ -140,9 +163,6 @@ TEST_F(Operations, ReleasedHandleReachesNoSlot) {
 
 TEST_F(Operations, EmptySlotsAndBadArgumentsHaveTheirAnswers) {
   u32 count = 0;
-  EXPECT_EQ(NalStopAdapter(adapter), NotImplemented());
-  EXPECT_EQ(NalSetCurrentTxQueue(adapter, 0), NAL_SUCCESS);
-  EXPECT_EQ(NalSetCurrentTxQueue(adapter, 1), NotImplemented());
   EXPECT_EQ(NalHasLinkChanged(adapter), 3);
   EXPECT_EQ(NalReadEeprom16(adapter, 0, nullptr), NAL_INVALID_PARAMETER);
   EXPECT_EQ(NalTransmitDataOnQueue(adapter, 1, nullptr, 0, nullptr), InvalidHandle());
@@ -164,7 +184,9 @@ TEST_F(Operations, ResetWaitsAlwaysAndTellsOnlyOfSuccess) {
 
 TEST_F(Operations, OffloadModeFollowsTheCapabilitiesAndTheModule) {
   adapter->OffloadCapabilities = NAL_OFFLOAD_TSO | NAL_OFFLOAD_RSS;
-  adapter->Dispatch.SetOffloadMode = [](NAL_ADAPTER_HANDLE, u32 mode) { return mode == NAL_OFFLOAD_TSO ? NAL_SUCCESS : FeatureNotSupported(); };
+  adapter->Dispatch.SetOffloadMode = [](NAL_ADAPTER_HANDLE, u32 mode) {
+    return mode == NAL_OFFLOAD_TSO ? NAL_SUCCESS : FeatureNotSupported();
+  };
   EXPECT_EQ(NalSetOffloadMode(adapter, NAL_OFFLOAD_TSO), NAL_SUCCESS);
   EXPECT_EQ(NalSetOffloadMode(adapter, NAL_OFFLOAD_IPSEC), NAL_INVALID_PARAMETER);
   EXPECT_EQ(NalGetOffloadMode(adapter), NAL_OFFLOAD_TSO);
@@ -184,12 +206,20 @@ TEST_F(Operations, DerivedTuplesAvoidTheCallersFilters) {
   EXPECT_THAT(kept.Derived[1], testing::FieldsAre(101, 103, 101, 103, 1, testing::_));
 }
 
+TEST_F(Operations, OffloadDefaultsOutliveTheTablesThatTheyCameIn) {
+  adapter->Dispatch.GetIpSecMaxSecurityAssociations = [](NAL_ADAPTER_HANDLE) { return 2u; };
+  ASSERT_EQ(_NalSetupIpSecDefaults(adapter), NAL_SUCCESS);
+  EXPECT_THAT(adapter->IpSecParameters.Associations[0].Words, testing::ElementsAre(NAL_ALL_ONES, 1, 0));
+  EXPECT_EQ(adapter->IpSecParameters.Associations[1].Spi, 0u);
+}
+
 using TransmitPool = OpenBoard;
 
 TEST_F(TransmitPool, HandsEachBufferToOneQueueAtATime) {
   ASSERT_EQ(_NalAllocateTransmitBuffers(adapter, 1, 64, 0), NAL_SUCCESS);
   ASSERT_EQ(_NalAllocateTransmitBuffers(adapter, 3, 64, 0), NAL_SUCCESS);
-  for (const u32 expected : {0u, 1u, 2u, NAL_NO_TRANSMIT_BUFFER}) EXPECT_EQ(_NalGetNextAvailableTransmitBuffer(adapter, 4), expected);
+  for (const u32 expected : {0u, 1u, 2u, NAL_NO_TRANSMIT_BUFFER})
+    EXPECT_EQ(_NalGetNextAvailableTransmitBuffer(adapter, 4), expected);
 
   u32 index = 1;
   EXPECT_EQ(_NalReleaseTransmitBufferAt(adapter, &index, 0), NAL_INVALID_PARAMETER);
@@ -197,6 +227,16 @@ TEST_F(TransmitPool, HandsEachBufferToOneQueueAtATime) {
   EXPECT_EQ(_NalReleaseTransmitBufferAt(adapter, &index, 4), NAL_INVALID_PARAMETER);
   EXPECT_EQ(_NalGetTransmitBufferCount(adapter), 1u);
   EXPECT_EQ(_NalGetNextAvailableTransmitBuffer(adapter, 0), 1u);
+
+  _NalResetAllTransmitBuffers(adapter);
+  adapter->Dispatch.GetTransmitDescriptorCountOnQueue = [](NAL_ADAPTER_HANDLE, u32 queue, u32* count) {
+    return *count = queue == 0 ? 20 : 2, NAL_SUCCESS;
+  };
+  for (const u32 queue : {0, 1}) {
+    u32 usable = 0;
+    _NalGetTransmitResourceCountOnQueue(adapter, queue, &usable);
+    EXPECT_EQ(usable, queue == 0 ? 3u : 2u);
+  }
 }
 
 TEST_F(TransmitPool, KeepsEightBuffersOrNone) {

@@ -40,6 +40,21 @@ TEST(Flash, SerialChipIsIdentifiedByWhicheverCommandItAnswers) {
   }
 }
 
+TEST(Flash, SerialChipTakesAByteAndItsProtection) {
+  constexpr u8 kWriteEnable = 0x06;
+  TestMachine machine;
+  const OpenAdapter open(machine);
+  auto& chip =
+      machine.board().serial_flash.emplace(sim::SerialFlash::Chip{0x9F, {0xEF, 0x30, 0x11}, 0x20000});
+  _NalSerialFlashSetCS(open.handle(), false);
+  _NalSerialFlashClockOutCommand(open.handle(), kWriteEnable);
+  _NalSerialFlashSetCS(open.handle(), true);
+  NalSerialWriteFlash8(open.handle(), 0x10203, 0x42);
+  EXPECT_EQ(chip.cells().Read(0x10203), 0x42);
+  _NalSerialFlashWriteStatusRegister(open.handle(), false);
+  EXPECT_TRUE(chip.is_protected());
+}
+
 TEST(Flash, ParallelChipIsIdentifiedAndReadableAfterwards) {
   TestMachine machine;
   machine.board().parallel_flash.cells().bytes()[1] = 0x42;
@@ -103,6 +118,21 @@ TEST_F(EepromProbe, RestoresTheWordWhenTheWriteCannotBeReadBack) {
   Fill(16384);
   script.eeprom_read_fails = [](u32 index) { return script.eeprom[index] == 0xA5A5; };
   EXPECT_EQ(Detect(), 256u);
+}
+
+TEST_F(EepromProbe, StopsAtAWordThatItCouldNotRestoreAndSaysSo) {
+  adapter->Dispatch.WriteEeprom16 = [](NAL_ADAPTER_HANDLE, u32 index, u16 value) {
+    if (value != 0xA5A5) return EepromWriteFailure();
+    script.eeprom[index] = value;
+    return NAL_SUCCESS;
+  };
+  for (const bool readsBack : {true, false}) {
+    Fill(16384);
+    script.eeprom_read_fails = [=](u32 index) { return !readsBack && script.eeprom[index] == 0xA5A5; };
+    u32 words = 0;
+    EXPECT_EQ(_NalGenericDetectEepromSize(adapter, &words), EepromWriteFailure());
+    EXPECT_EQ(std::ranges::count(script.eeprom, 0xA5A5), 1);
+  }
 }
 
 TEST_F(EepromProbe, AssumesADefaultForAWriteProtectedChip) {

@@ -6,7 +6,9 @@ namespace inteltest {
 namespace {
 
 std::string Name(const NAL_DEVICE_LOCATION& location) {
-  return sim::PciAddress{location.Bus, static_cast<u8>(location.Device()), static_cast<u8>(location.Function())}.Text();
+  return sim::PciAddress{location.Bus, static_cast<u8>(location.Device()),
+                         static_cast<u8>(location.Function())}
+      .Text();
 }
 
 TEST(Scan, ListsBridgesAndEveryFunctionInOrder) {
@@ -27,11 +29,24 @@ TEST(Scan, ListsBridgesAndEveryFunctionInOrder) {
   }
 }
 
+TEST(Scan, ExpressSlotIsMatchedByBusDeviceAndFunction) {
+  TestMachine machine({"1234:0001,pci=03:02.0", "1234:0001,pci=03:02.1"});
+  const AccessLayer layer(machine);
+  NAL_DEVICE_LOCATION location;
+  for (const u32 slot : {0x2203, 0x4203}) {  // the second is empty, and changes nothing
+    EXPECT_EQ(NalGetDeviceLocationFromPciExpressSlot(slot, &location), NAL_SUCCESS);
+    EXPECT_TRUE(location.IsSameFunction(NAL_DEVICE_LOCATION::At(0, 3, 2, 1)));
+  }
+}
+
 TEST(Scan, ModeChoosesWhatEntersTheList) {
   TestMachine machine({kBoard, "10b7:9200"});
   const AccessLayer layer(machine);
   _ADAPTER_LIST* list = nullptr;
-  const std::pair<u32, size_t> rows[] = {{CUDL_SCAN_ALL, machine.bus().functions().size()}, {CUDL_SCAN_NETWORK, 2}, {CUDL_SCAN_SUPPORTED, 1}, {4, 0}};
+  const std::pair<u32, size_t> rows[] = {{CUDL_SCAN_ALL, machine.bus().functions().size()},
+                                         {CUDL_SCAN_NETWORK, 2},
+                                         {CUDL_SCAN_SUPPORTED, 1},
+                                         {4, 0}};
   for (const auto& [mode, count] : rows) {
     CudlGenerateAdapterList(mode, false, &list);
     EXPECT_EQ(CudlGetNumberOfAdaptersInList(list), count) << mode;
@@ -42,15 +57,16 @@ TEST(Scan, ModeChoosesWhatEntersTheList) {
 using Configuration = OpenBoard;
 
 TEST_F(Configuration, RecordDecodesIdentityAndEachKindOfBar) {
-  machine.board().DefineConfig(0x14, 4, 0x12);         // the upper half of BAR 0
-  machine.board().DefineConfig(0x24, 4, 0xF0000004);   // "64-bit", where there is no upper half
+  machine.board().DefineConfig(0x14, 4, 0x12);        // the upper half of BAR 0
+  machine.board().DefineConfig(0x24, 4, 0xF0000004);  // "64-bit", where there is no upper half
   machine.board().DefineConfig(0x2C, 4, 0x7044103C);
   NAL_DEVICE device{};
   ASSERT_EQ(NalGetDeviceInformation(&device, adapter->DeviceLocation), NAL_SUCCESS);
   EXPECT_EQ(device.SubsystemVendorId, 0x103C);
   EXPECT_EQ(device.SubsystemId, 0x7044);
   EXPECT_EQ(device.ResourceCount, 4u);
-  EXPECT_EQ(NalGetMemoryResource(&device, 0, NAL_RESOURCE_MEMORY), 0x1200000000 | adapter->RegisterSetPhysical);
+  EXPECT_EQ(NalGetMemoryResource(&device, 0, NAL_RESOURCE_MEMORY),
+            0x1200000000 | adapter->RegisterSetPhysical);
   EXPECT_EQ(NalGetMemoryResource(&device, 2, NAL_RESOURCE_MEMORY), 0xF0000000);
   EXPECT_EQ(NalGetMemoryResource(&device, 0, NAL_RESOURCE_IO), machine.board().BarAddress(2));
   EXPECT_EQ(NalGetMemoryResource(&device, 1, NAL_RESOURCE_IO), 0u);
@@ -99,14 +115,16 @@ TEST(Capabilities, WalkEndsInAListThatLoops) {
   space[0x34] = 0x40;
   space[0x40] = 1, space[0x41] = 0x50;
   space[0x50] = 5, space[0x51] = 0x40;
-  EXPECT_EQ(NalFindPciExCapability(space, 5, nullptr), nullptr) << "the status register says that there is no list";
+  EXPECT_EQ(NalFindPciExCapability(space, 5, nullptr), nullptr)
+      << "the status register says that there is no list";
   space[6] = 0x10;
   EXPECT_EQ(NalFindPciExCapability(space, 5, nullptr), space + 0x50);
   EXPECT_EQ(NalFindPciExCapability(space, 0x11, nullptr), nullptr);
 }
 
 TEST(BusInformation, OnlyAPciAddressGivesALocation) {
-  EXPECT_TRUE(_NalParseBusInformation("0002:0a:1F.1").value().IsSameFunction(NAL_DEVICE_LOCATION::At(2, 10, 31, 1)));
+  EXPECT_TRUE(
+      _NalParseBusInformation("0002:0a:1F.1").value().IsSameFunction(NAL_DEVICE_LOCATION::At(2, 10, 31, 1)));
   EXPECT_TRUE(_NalParseBusInformation("03:00.0").value().IsSameFunction(NAL_DEVICE_LOCATION::At(0, 3, 0, 0)));
   for (const char* text : {"", "N/A", "tap", "00.0", "usb-0000:00:14.0-1", "10000:01:00.0", "0000:01:20.0"}) {
     EXPECT_FALSE(_NalParseBusInformation(text)) << text;

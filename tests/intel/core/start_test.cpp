@@ -1,5 +1,6 @@
 // Starting and stopping the access core, its statuses and its traces.
 #include <sched.h>
+#include <sys/personality.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,15 @@ TEST(Start, RefusesAUserWhoIsNotRootAndRunsNothing) {
   EXPECT_THAT(machine.CommandLog(), testing::IsEmpty());
 }
 
+TEST(Start, RefusesAMachineThatIsNotX86_64AndRunsNothing) {
+  TestMachine machine;
+  const int previous = personality(PER_LINUX32);
+  const NAL_STATUS status = NalInitializeOs();
+  personality(previous);
+  EXPECT_EQ(Text(status), "Incorrect OS");
+  EXPECT_THAT(machine.CommandLog(), testing::IsEmpty());
+}
+
 TEST(Status, KeepsItsFirstTextUntilTheRegistryIsFull) {
   EXPECT_EQ(NalMakeCode(kInformation, kDiagnosticsLayer, 0, "nothing"), NAL_SUCCESS);
   EXPECT_EQ(FlashIdUnknown(), 0x086A200Eu);
@@ -92,6 +102,24 @@ TEST(Trace, IsWrittenOnlyWhileItsMaskIsPushed) {
   for (int i = 0; i < 255; ++i) ASSERT_EQ(NalDebugPrintPushMask(0), NAL_SUCCESS);
   EXPECT_EQ(Text(NalDebugPrintPushMask(0)), "Debug Stack Space Is Full");
   for (int i = 0; i < 255; ++i) NalDebugPrintPopMask();
+}
+
+TEST(Trace, GoesToAnOpenLogFileUntilTheStop) {
+  TestMachine machine;
+  {
+    const AccessLayer layer(machine);
+    Global_DebugFilePointer = std::fopen("debug.log", "w");
+    NalDebugPrintPushMask(NAL_DBG_GENERAL | NAL_DBG_DIAGNOSTICS);
+    NalDebugPrint("%600s", "cut off");
+    const CUDL_TXRX_PARAMETERS params{.PacketsToSend = 7};
+    CudlDebugPrintTxrxParametersStructure(&params);
+    NalDebugPrintPopMask();
+  }
+  std::ifstream log("debug.log");
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(log), {}),
+              testing::AllOf(testing::StartsWith(std::string(511, ' ') + "Txrx"),
+                             testing::HasSubstr("TxrxParameters->PacketsToSend = 7\n"),
+                             testing::EndsWith("-------------Closing debuglog file-------------\n")));
 }
 
 }  // namespace

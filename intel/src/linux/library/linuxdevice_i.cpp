@@ -37,10 +37,13 @@ NAL_STATUS _NalUnloadDeviceDriverOs(NAL_ADAPTER_HANDLE adapter) {
 }
 
 // Nobody could act on a failure here, so the statuses are ignored.
-void _NalReloadDeviceDriverOs(const char* interfaceName) {
-  _NalUpLinuxDriver(interfaceName);
-  _NalDownLinuxDriver(interfaceName);
-  _NalUpLinuxDriver(interfaceName);
+void _NalReloadDeviceDriverOs(NAL_ADAPTER_HANDLE adapter) {
+  if (!std::exchange(adapter->OsContext->InterfaceTakenDown, false)) return;
+  char name[IFNAMSIZ];
+  if (_NalScanDevicesForMatchingLocation(name, adapter->DeviceLocation) != NAL_SUCCESS) return;
+  _NalUpLinuxDriver(name);
+  _NalDownLinuxDriver(name);
+  _NalUpLinuxDriver(name);
 }
 
 void ReplaceResources(NAL_DEVICE* device, const nalioctl::Regions& answer) {
@@ -139,8 +142,8 @@ void _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter) {
   if (context->InUse) {
     NalMaskedDebugPrint(NAL_DBG_RELEASE, "Marking the adapter no longer in use!\n");
     _NalMarkAdapterInUse(adapter, false, adapter->DeviceLocation);
+    _NalReloadDeviceDriverOs(adapter);
   }
-  if (search == NAL_SUCCESS && context->InterfaceTakenDown) _NalReloadDeviceDriverOs(name);
   if (context->KernelContext != 0) {
     NalMaskedDebugPrint(NAL_DBG_RELEASE, "before freeing kernel mode context\n");
     _NalFreeMemoryNonPaged(context->KernelContext);

@@ -176,6 +176,12 @@ void _NalFreeMemoryNonPaged(u64 address) {
   }
 }
 
+u64 _NalAllocateMemoryNonPagedOs(NAL_ADAPTER_HANDLE, u32 size, u32 alignment, u64* physicalAddress) {
+  return _NalAllocateMemoryNonPaged(size, alignment, physicalAddress);
+}
+
+void _NalFreeMemoryNonPagedOs(NAL_ADAPTER_HANDLE, u64 address) { _NalFreeMemoryNonPaged(address); }
+
 void NalKMemset(u64 address, u32 value, u64 length) {
   if (NalCanMapMemoryToUserSpace()) {
     std::memset(Pointer(address), static_cast<u8>(value), length);

@@ -20,8 +20,12 @@ namespace {
 constexpr char kDeviceNode[] = "/dev/nal";
 constexpr std::string_view NalDriverVersion = "1.1.1.0";
 
-bool NalIsTargetOperatingSystem(const utsname& system) {
-  return std::string_view(system.machine) == "x86_64";
+constexpr u32 kLinuxX86_64 = 16;
+
+// Every text is empty when the system does not say.
+utsname DescribeSystem() {
+  utsname system{};
+  return uname(&system) == 0 ? system : utsname{};
 }
 
 NAL_STATUS NalCheckSecurity() { return getuid() == 0 ? NAL_SUCCESS : AccessDenied(); }
@@ -66,7 +70,8 @@ std::optional<int> FindDriverMajorNumber() {
 }
 
 // The commands' outcomes are ignored: the connection that follows shows whether they worked.
-void LoadDriver(const utsname& system) {
+void LoadDriver() {
+  const utsname system = DescribeSystem();
   if (std::string_view(system.release).starts_with("2.4.")) {
     _NalRunCommand("insmod", "-f", "-k", "-s", "iqvlinux");
   } else {
@@ -84,13 +89,13 @@ void LoadDriver(const utsname& system) {
   }
 }
 
-NAL_STATUS Connect(const utsname& system) {
+NAL_STATUS Connect() {
   if (const NAL_STATUS status = NalCheckSecurity(); status != NAL_SUCCESS) {
     std::puts("Insufficient security to access the NAL APIs");
     return status;
   }
   if (NalConnectToDriver() == NAL_SUCCESS) return NAL_SUCCESS;
-  LoadDriver(system);
+  LoadDriver();
   const NAL_STATUS status = NalConnectToDriver();
   if (status != NAL_SUCCESS) std::printf("Could not connect to the NAL Driver code: %x\n", status);
   return status;
@@ -120,15 +125,20 @@ bool IsDirectModeWanted() {
 
 }  // namespace
 
+bool NalIsTargetOperatingSystem(u32* code) {
+  if (code != nullptr) *code = kLinuxX86_64;
+  const utsname system = DescribeSystem();
+  return std::string_view(system.machine) == "x86_64";
+}
+
 NAL_STATUS NalInitializeOs() {
   const ScopeGuard flush([] { std::fflush(stdout); });
-  utsname system{};
-  if (uname(&system) != 0 || !NalIsTargetOperatingSystem(system)) {
+  if (!NalIsTargetOperatingSystem(nullptr)) {
     std::puts("Attempt to Load on Incorrect OS");
     return IncorrectOs();
   }
 
-  NAL_STATUS status = Connect(system);
+  NAL_STATUS status = Connect();
   NalMaskedDebugPrint(NAL_DBG_INIT, "Trying to get driver version\n");
   std::puts("Trying to get driver version");
   if (status == NAL_SUCCESS) status = CheckDriverVersion();
