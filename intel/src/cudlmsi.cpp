@@ -1,4 +1,6 @@
 // The test of message-signalled interrupts: the adapter is pointed at a page of ours and made to fire.
+#include "intel/src/cudlmsi.h"
+
 #include <array>
 #include <bit>
 
