@@ -83,8 +83,8 @@ NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, 
   if (supported && NalGetMemoryResource(&record, 0, NAL_RESOURCE_MEMORY) == 0) return NoMemoryResources();
 
   status = _NalFindAvailableAdapterStructure(handle, location);
-  if (status != NAL_SUCCESS) return status;
   NAL_ADAPTER_HANDLE adapter = *handle;
+  if (adapter == nullptr) return status;
   SetInitialFields(adapter, record, initFlags);
   // Before the claim, which would take down the interface of a device that nobody here can drive.
   if (!supported) return DeviceNotSupported();

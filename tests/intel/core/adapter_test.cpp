@@ -111,6 +111,41 @@ TEST(Open, RefusesWhatItCannotDrive) {
   EXPECT_EQ(open(NAL_DEVICE_LOCATION::At(0, 77, 0, 0)), "Not a valid PCI slot");
 }
 
+NAL_DEVICE_LOCATION VirtualFunctionOf(const Board& board) {
+  NAL_DEVICE_LOCATION location = LocationOf(board);
+  location.Signature = NAL_SIGNATURE;
+  location.IsVirtual = 1;
+  return location;
+}
+
+TEST(Open, VirtualFunctionIsDescribedByItsModuleAndLeavesTheInterfaceUp) {
+  TestMachine machine;
+  const AccessLayer layer(machine);
+  NAL_DEVICE_LOCATION location = VirtualFunctionOf(machine.board());
+  NAL_ADAPTER_HANDLE handle = nullptr;
+  ASSERT_EQ(Text(NalInitializeAdapter(nullptr, &handle, NAL_INIT_FULL, location)), kPassed);
+  EXPECT_TRUE(machine.IsInterfaceUp("eth0"));
+  EXPECT_EQ(handle->InitFlags, NAL_INIT_FULL);
+  NalReleaseAdapter(handle);
+  location.Module = 1;
+  EXPECT_EQ(NalInitializeAdapter(nullptr, &handle, NAL_INIT_FULL, location), NAL_INVALID_PARAMETER);
+}
+
+TEST(Open, TableHolds128Adapters) {
+  TestMachine machine;
+  const AccessLayer layer(machine);
+  const NAL_DEVICE_LOCATION location = VirtualFunctionOf(machine.board());  // which needs no scan
+  std::vector<NAL_ADAPTER_HANDLE> handles(128);
+  for (NAL_ADAPTER_HANDLE& handle : handles)
+    ASSERT_EQ(NalInitializeAdapter(nullptr, &handle, 0, location), NAL_SUCCESS);
+  NAL_ADAPTER_HANDLE another = handles[0];
+  EXPECT_EQ(Text(NalInitializeAdapter(nullptr, &another, 0, location)), "Adapter initialization failed");
+  EXPECT_EQ(another, nullptr);
+  NalReleaseAdapter(handles[5]);
+  EXPECT_EQ(NalInitializeAdapter(nullptr, &handles[5], 0, location), NAL_SUCCESS);
+  for (NAL_ADAPTER_HANDLE handle : handles) NalReleaseAdapter(handle);
+}
+
 TEST(Open, FailsWhenTheInterfacesCannotBeSearched) {
   TestMachine machine;
   const AccessLayer layer(machine);
@@ -156,6 +191,9 @@ TEST_F(Operations, ReleasedHandleReachesNoSlot) {
   EXPECT_EQ(NalTransmitData(adapter, nullptr, 0, nullptr), InvalidHandle());
   EXPECT_EQ(NalReadMacRegister32(adapter, 0, &value), NAL_INVALID_PARAMETER);
   EXPECT_EQ(NalGetMediaType(adapter), NAL_MEDIA_UNKNOWN);
+  EXPECT_EQ(NalGetEepromInfo(adapter), nullptr);
+  EXPECT_EQ(NalGetOffloadCapabilities(adapter) | NalGetCurrentResourceMethod(adapter, true), 0u);
+  EXPECT_EQ(NalSetTimesyncParams(adapter, nullptr), NAL_INVALID_PARAMETER);
   EXPECT_EQ(NalReleaseAdapter(adapter), InvalidHandle());
   EXPECT_EQ(CudlReleaseAdapter(node), NAL_INVALID_PARAMETER);
   EXPECT_EQ(open.Run(SelfTest::kFifo), "Adapter not ready");
@@ -168,6 +206,20 @@ TEST_F(Operations, EmptySlotsAndBadArgumentsHaveTheirAnswers) {
   EXPECT_EQ(NalTransmitDataOnQueue(adapter, 1, nullptr, 0, nullptr), InvalidHandle());
   EXPECT_EQ(NalGetReceiveResourceCountOnQueue(adapter, 1, &count), NAL_INVALID_PARAMETER);
   EXPECT_EQ(open.Run(SelfTest::kRegisters), "Not Implemented");
+}
+
+TEST_F(Operations, ModuleFillsTheRecordBeforeItIsReported) {
+  adapter->Dispatch.GetEepromSize = [](NAL_ADAPTER_HANDLE self, u32*) {
+    return self->EepromInfo.EepromSize += 64, NAL_SUCCESS;
+  };
+  for (int call = 0; call < 2; ++call) EXPECT_EQ(NalGetEepromInfo(adapter)->EepromSize, 64u);
+  adapter->Dispatch.GetMaxPacketSize = [](NAL_ADAPTER_HANDLE self) { return self->MaxPacketSize = 9000, 0u; };
+  u32 bytes = 0;
+  NalGetMaxPacketSize(adapter, &bytes);
+  EXPECT_EQ(bytes, 9000u);
+  u64 physical = 0;
+  EXPECT_EQ(NalGetRegisterSetAddress(adapter, &physical), adapter->RegisterSet);
+  EXPECT_EQ(physical, machine.board().BarAddress(0));
 }
 
 TEST_F(Operations, ResetWaitsAlwaysAndTellsOnlyOfSuccess) {
@@ -206,11 +258,17 @@ TEST_F(Operations, DerivedTuplesAvoidTheCallersFilters) {
   EXPECT_THAT(kept.Derived[1], testing::FieldsAre(101, 103, 101, 103, 1, testing::_));
 }
 
-TEST_F(Operations, OffloadDefaultsOutliveTheTablesThatTheyCameIn) {
+TEST_F(Operations, AdapterKeepsItsOwnCopyOfTheOffloadDefaults) {
   adapter->Dispatch.GetIpSecMaxSecurityAssociations = [](NAL_ADAPTER_HANDLE) { return 2u; };
   ASSERT_EQ(_NalSetupIpSecDefaults(adapter), NAL_SUCCESS);
   EXPECT_THAT(adapter->IpSecParameters.Associations[0].Words, testing::ElementsAre(NAL_ALL_ONES, 1, 0));
   EXPECT_EQ(adapter->IpSecParameters.Associations[1].Spi, 0u);
+  _NalSetupTsoDefaults(adapter);
+  EXPECT_EQ(adapter->TsoMaximumSegmentSize, 560u);
+  _NalSetupMacSecDefaults(adapter, node->PermanentNetAddress);
+  EXPECT_EQ(
+      u64{adapter->MacSecParameters.StationAddressHigh} << 32 | adapter->MacSecParameters.StationAddressLow,
+      0x070605040302u);
 }
 
 using TransmitPool = OpenBoard;

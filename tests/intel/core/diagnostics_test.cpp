@@ -15,13 +15,16 @@ TEST_F(Diagnostics, PatternTestNamesTheRowWithAStuckBit) {
     EXPECT_EQ(_CudlPatternTestRows(node, rows, &failing, nullptr), RegisterTestFailed());
     EXPECT_EQ(failing, 0x100u);
   }
-  EXPECT_EQ(_CudlPatternTest(node, Board::kWindowSize, 0, 0, 1, nullptr), 1u) << "a register that cannot be read";
+  EXPECT_EQ(_CudlPatternTest(node, Board::kWindowSize, 0, 0, 1, nullptr), 1u)
+      << "a register that cannot be read";
 }
 
 TEST_F(Diagnostics, ResetValueCheckGoesOnAfterAFailure) {
   machine.board().registers[0x100] = 0x1F;
-  CUDL_REGISTER_RESET_ROW rows[] = {{0x100, 0xF0, 0x20}, {0x100, 0xF0, 0x10},
-                                    {.Offset = 0x104, .Mask = 0xFF, .ExpectedValue = 0x0F, .WriteMask = 0x0F, .WriteFirst = true}};
+  CUDL_REGISTER_RESET_ROW rows[] = {
+      {0x100, 0xF0, 0x20},
+      {0x100, 0xF0, 0x10},
+      {.Offset = 0x104, .Mask = 0xFF, .ExpectedValue = 0x0F, .WriteMask = 0x0F, .WriteFirst = true}};
   EXPECT_EQ(_CudlGenericTestAdapterRegistersWithMatrix(node, rows, 3, nullptr), RegisterTestFailed());
   EXPECT_EQ(rows[0].ValueRead, 0x1Fu);
   EXPECT_TRUE(!rows[0].Done && rows[1].Done && rows[2].Done);
@@ -43,6 +46,32 @@ TEST_F(Diagnostics, ScriptStopsAtItsFirstFailedCompare) {
   EXPECT_EQ(CudlTestRegistersFromScriptStructure(node, &offset, &value, &line), RegisterTestFailed());
   EXPECT_EQ(std::tuple(offset, value, line), std::tuple(0x100u, 0xAAAA1234u, 5u));
   EXPECT_EQ(machine.board().registers[0x104], 0u);
+}
+
+TEST_F(Diagnostics, ScriptReachesEachKindOfRegister) {
+  using enum CUDL_SCRIPT_OPERATION;
+  using enum CUDL_REGISTER_TYPE;
+  static std::map<std::pair<u32, u32>, u16> phy;
+  adapter->Dispatch.ReadPhyRegister16Ex = [](NAL_ADAPTER_HANDLE, u32 page, u32 reg, u16* value) {
+    return *value = phy[{page, reg}], NAL_SUCCESS;
+  };
+  adapter->Dispatch.WritePhyRegister16Ex = [](NAL_ADAPTER_HANDLE, u32 page, u32 reg, u16 value) {
+    return phy[{page, reg}] = value, NAL_SUCCESS;
+  };
+  machine.board().DefineConfig(0xF0, 4, 0, NAL_ALL_ONES);
+  machine.board().parallel_flash.cells().bytes()[9] = 0x42;
+  const std::pair<CUDL_REGISTER_TYPE, u32> places[] = {
+      {kPhy, 0x20011}, {kFifo, 4}, {kPci, 0xF0 / 4}, {kFlash, 9}};
+  for (const auto& [type, offset] : places) {
+    _CudlAddRegisterScriptNode(node, kWrite, type, offset, 0x142, 0xFF, 1);
+    _CudlAddRegisterScriptNode(node, kDelay, type, 0, 10, 0, 2);
+    _CudlAddRegisterScriptNode(node, kRead, type, offset, 0, NAL_ALL_ONES, 3);
+    _CudlAddRegisterScriptNode(node, kCompare, type, offset, 0x42, NAL_ALL_ONES, 4);
+  }
+  EXPECT_EQ(CudlTestRegistersFromScriptStructure(node, nullptr, nullptr, nullptr), NAL_SUCCESS);
+  EXPECT_EQ((phy[{2, 0x11}]), 0x42);
+  _CudlAddRegisterScriptNode(node, kCompare, kMsiX, 0, 0, 0, 5);
+  EXPECT_EQ(CudlTestRegistersFromScriptStructure(node, nullptr, nullptr, nullptr), RegisterTestFailed());
 }
 
 TEST_F(Diagnostics, FifoTestForgivesOneWrongReadButNoStuckBitOrFailedAccess) {
@@ -78,14 +107,16 @@ TEST(MsiTest, NeedsTheMessageAndLeavesConfigurationSpaceAsItWas) {
     OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL, index);
     const auto space = machine.adapter(index).config_space();
     const std::vector<u8> before(space.begin(), space.end());
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(open.Run(SelfTest::kInterrupt), index == 0 ? kPassed : "Interrupt test failed");
+    for (int run = 0; run < 2; ++run)
+      EXPECT_EQ(open.Run(SelfTest::kInterrupt), index == 0 ? kPassed : "Interrupt test failed");
     EXPECT_TRUE(std::ranges::equal(space, before));
     EXPECT_EQ(open.node()->MsiXVectorCount, 3u);
   }
 }
 
 TEST_F(Diagnostics, ListOfTestsNeverOutgrowsItsRoom) {
-  const std::tuple<u32, NAL_STATUS, u32> rows[] = {{1, NotEnoughSpace(), 2}, {2, NAL_SUCCESS, 2}, {3, NAL_SUCCESS, 3}};
+  const std::tuple<u32, NAL_STATUS, u32> rows[] = {
+      {1, NotEnoughSpace(), 2}, {2, NAL_SUCCESS, 2}, {3, NAL_SUCCESS, 3}};
   for (const auto& [room, status, listed] : rows) {
     std::vector<u32> ids(room);
     u32 count = room;

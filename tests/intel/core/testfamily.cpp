@@ -22,14 +22,16 @@ Board::Board(const sim::AdapterConfig& config, sim::HostMemory& memory) : Adapte
 u32 Board::ReadBar(int bar, u32 offset, int) {
   if (bar == 3) return parallel_flash.Read(offset);
   if (offset == kCauseRead) return std::exchange(causes_, 0);
-  if (offset == kFlashPins) return (registers[offset] & ~kDataOut) | (!serial_flash || serial_flash->data_out() ? kDataOut : 0);
+  if (offset == kFlashPins)
+    return (registers[offset] & ~kDataOut) | (!serial_flash || serial_flash->data_out() ? kDataOut : 0);
   return registers[offset] | bits_stuck_at_one[offset];
 }
 
 void Board::WriteBar(int bar, u32 offset, int, u32 value) {
   if (bar == 3) return parallel_flash.Write(offset, static_cast<u8>(value));
   registers[offset] = value;
-  if (offset == kFlashPins && serial_flash) serial_flash->Drive(value & kChipSelect, value & kClock, value & kDataIn);
+  if (offset == kFlashPins && serial_flash)
+    serial_flash->Drive(value & kChipSelect, value & kClock, value & kDataIn);
   if (offset == kMaskSet) mask_ |= value;
   if (offset == kMaskClear) mask_ &= ~value;
   if (offset == kCauseSet) causes_ |= value;
@@ -51,7 +53,8 @@ bool IsBoard(const NAL_DEVICE_LOCATION* location) {
 
 void FillHardwareSlots(NAL_ADAPTER_DISPATCH_TABLE& slots) {
   slots.ReleaseAdapter = [](NAL_ADAPTER_HANDLE adapter) {
-    NalUnmapAddress(adapter->FlashInfo.FlashMappedAddress, adapter->FlashInfo.FlashBarAddress, Board::kFlashSize);
+    NalUnmapAddress(adapter->FlashInfo.FlashMappedAddress, adapter->FlashInfo.FlashBarAddress,
+                    Board::kFlashSize);
     return NalUnmapAddress(adapter->RegisterSet, adapter->RegisterSetPhysical, Board::kWindowSize);
   };
   slots.ResetAdapter = [](NAL_ADAPTER_HANDLE) { return NAL_SUCCESS; };
@@ -61,8 +64,10 @@ void FillHardwareSlots(NAL_ADAPTER_DISPATCH_TABLE& slots) {
     return NAL_SUCCESS;
   };
   slots.WriteMacRegister32 = [](NAL_ADAPTER_HANDLE adapter, u32 offset, u32 value) -> NAL_STATUS {
-    return offset < Board::kWindowSize ? NalWriteRegister32(adapter->RegisterSet + offset, value) : InvalidMacRegister();
+    return offset < Board::kWindowSize ? NalWriteRegister32(adapter->RegisterSet + offset, value)
+                                       : InvalidMacRegister();
   };
+  slots.GetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
   slots.ReadFlash8 = NalMemReadFlash8;
   slots.WriteFlash8 = NalMemWriteFlash8;
   slots.GetMsiCapabilities = _NalGenericGetMsiCapabilities;
@@ -106,10 +111,12 @@ void FillScriptedWireSlots(NAL_ADAPTER_DISPATCH_TABLE& slots) {
     return NAL_SUCCESS;
   };
   slots.TransmitDataOnQueue = [](NAL_ADAPTER_HANDLE, u32, const u8* data, u32 length, u32*) {
-    for (Frame& frame : script.wire(script.frames_sent++, Frame(data, data + length))) script.waiting.push_back(std::move(frame));
+    for (Frame& frame : script.wire(script.frames_sent++, Frame(data, data + length)))
+      script.waiting.push_back(std::move(frame));
     return NAL_SUCCESS;
   };
-  slots.TransmitDataOnQueueAndConfirm = [](NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data, u32 length, u32, u32* flags) {
+  slots.TransmitDataOnQueueAndConfirm = [](NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data, u32 length,
+                                           u32, u32* flags) {
     return NalTransmitDataOnQueue(adapter, queue, data, length, flags);
   };
   slots.GetReceiveResourceCountOnQueue = [](NAL_ADAPTER_HANDLE, u32, u32* count) {
@@ -125,7 +132,8 @@ void FillScriptedWireSlots(NAL_ADAPTER_DISPATCH_TABLE& slots) {
   };
 }
 
-NAL_STATUS OpenBoardAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32, NAL_DEVICE_LOCATION location) {
+NAL_STATUS OpenBoardAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32,
+                            NAL_DEVICE_LOCATION location) {
   NAL_ADAPTER_HANDLE adapter = *handle;
   FillHardwareSlots(adapter->Dispatch);
   FillScriptedMemorySlots(adapter->Dispatch);
@@ -137,11 +145,23 @@ NAL_STATUS OpenBoardAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32,
   adapter->RegisterSetPhysical = NalGetMemoryResource(device, 0, NAL_RESOURCE_MEMORY);
   NalMmapAddress(&adapter->RegisterSet, adapter->RegisterSetPhysical, &length);
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
-  flash = {.FlashSize = Board::kFlashSize, .FlashBarAddress = NalGetMemoryResource(device, 1, NAL_RESOURCE_MEMORY),
-           .SerialControlRegister = Board::kFlashPins, .SerialClockMask = Board::kClock, .SerialChipSelectMask = Board::kChipSelect,
-           .SerialDataRegister = Board::kFlashPins, .SerialDataInMask = Board::kDataIn, .SerialDataOutMask = Board::kDataOut, .SerialDataOutShift = 3};
+  flash = {.FlashSize = Board::kFlashSize,
+           .FlashBarAddress = NalGetMemoryResource(device, 1, NAL_RESOURCE_MEMORY),
+           .SerialControlRegister = Board::kFlashPins,
+           .SerialClockMask = Board::kClock,
+           .SerialChipSelectMask = Board::kChipSelect,
+           .SerialDataRegister = Board::kFlashPins,
+           .SerialDataInMask = Board::kDataIn,
+           .SerialDataOutMask = Board::kDataOut,
+           .SerialDataOutShift = 3};
   NalMmapAddress(&flash.FlashMappedAddress, flash.FlashBarAddress, &flash.FlashSize);
   return script.open_status;
+}
+
+// The board is its own virtual function.
+NAL_STATUS DescribeVirtualFunction(NAL_DEVICE* device, NAL_DEVICE_LOCATION location) {
+  location.IsVirtual = 0;
+  return NalGetDeviceInformation(device, location);
 }
 
 NAL_STATUS FillTests(const NAL_DEVICE_LOCATION*, _ADAPTER_LIST* node) {
@@ -150,11 +170,14 @@ NAL_STATUS FillTests(const NAL_DEVICE_LOCATION*, _ADAPTER_LIST* node) {
   slots.CudlFuncTestEeprom = [](_ADAPTER_LIST* self) { return _CudlGenericTestEeprom(self, 63); };
   slots.CudlFuncTestAdapterInterrupt = [](_ADAPTER_LIST* self) {
     CudlSetExtendedInterruptCapabilities(self);
-    return _CudlGenericTestMsiInterrupts(self, Board::kCauseRead, Board::kCauseSet, Board::kMaskClear, Board::kMaskSet, 0x80000005);
+    return _CudlGenericTestMsiInterrupts(self, Board::kCauseRead, Board::kCauseSet, Board::kMaskClear,
+                                         Board::kMaskSet, 0x80000005);
   };
   slots.CudlFuncTestPhyLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_PHY>;
-  slots.CudlFuncLoopback = [](_ADAPTER_LIST* self, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS*, u16 length, const u8* data, u32* cancel) {
-    return _CudlGenericTestTransmitAndReceiveLockStep(self, params, self->PermanentNetAddress, length, data, cancel);
+  slots.CudlFuncLoopback = [](_ADAPTER_LIST* self, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS*,
+                              u16 length, const u8* data, u32* cancel) {
+    return _CudlGenericTestTransmitAndReceiveLockStep(self, params, self->PermanentNetAddress, length, data,
+                                                      cancel);
   };
   slots.CudlFuncGetSupportedTests = [](_ADAPTER_LIST*, u32* count, u32* ids) {
     CudlTestList list(count, ids);
@@ -168,7 +191,8 @@ constexpr CUDL_FAMILY kFamilies[] = {FillTests};
 
 }  // namespace
 
-TestMachine::TestMachine(std::vector<std::string> adapters) : Machine(sim::MachineOptions{.adapters = std::move(adapters), .model = MakeBoard}) {
+TestMachine::TestMachine(std::vector<std::string> adapters)
+    : Machine(sim::MachineOptions{.adapters = std::move(adapters), .model = MakeBoard}) {
   script = {};
 }
 
@@ -176,5 +200,6 @@ TestMachine::TestMachine(std::vector<std::string> adapters) : Machine(sim::Machi
 
 // With these defined here, the linker leaves the real lists in their archive.
 const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules = {
-    {{inteltest::IsBoard, inteltest::OpenBoardAdapter, [] { return inteltest::script.validity_code; }}}};
+    {{inteltest::IsBoard, inteltest::OpenBoardAdapter, [] { return inteltest::script.validity_code; },
+      inteltest::DescribeVirtualFunction}}};
 const std::span<const CUDL_FAMILY> Global_CudlFamilies = inteltest::kFamilies;

@@ -58,6 +58,10 @@ TEST_F(Transfer, PayloadsRepeatTheirPattern) {
   const u8 data[] = {9, 8, 7, 6};
   const std::pair<u16, Frame> rows[] = {{CUDL_PAYLOAD_CALLER_DATA, {9, 8, 7, 6, 9, 8}},
                                         {CUDL_PAYLOAD_FIVE_BYTE_CYCLE, {10, 12, 14, 5, 3, 10}},
+                                        {CUDL_PAYLOAD_THREE_BYTE_CYCLE, {0, 8, 128, 0, 8, 128}},
+                                        {CUDL_PAYLOAD_ONES, Frame(6, 0xFF)},
+                                        {CUDL_PAYLOAD_AA, Frame(6, 0xAA)},
+                                        {CUDL_PAYLOAD_55, Frame(6, 0x55)},
                                         {CUDL_PAYLOAD_LENGTH, {6, 0, 6, 0, 6, 0}},
                                         {99, {0, 0, 0, 0, 0, 0}}};
   params.PacketSize = 6;
@@ -251,6 +255,23 @@ TEST_F(Transfer, CallbackRunsOncePerIntervalUntilUnregistered) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(CudlUnregisterTxRxCallback(node), NAL_SUCCESS);
   EXPECT_EQ(CudlUnregisterTxRxCallback(node), CallbackNotRegistered());
+}
+
+TEST_F(Transfer, RestartHasTheLostFramesSentAgainUnlessTheHardwareCountedTooManyErrors) {
+  int resets = 0;
+  adapter->OnReset = {[](void* count) { ++*static_cast<int*>(count); }, &resets};
+  adapter->Dispatch.GetHwStatFailures = [](NAL_ADAPTER_HANDLE) { return 2u; };
+  node->VuduzStats = {.PacketsReceived = 7, .PacketsSent = 8};
+  params = _CudlRandomFrameParameters(50000, 64, 100);
+  EXPECT_EQ(_CudlGetRestartLimit(&params), 10u);
+  EXPECT_FALSE(_CudlRestartLoopback(node, &params, nullptr));
+  params.HwErrorTolerance = 2;
+  EXPECT_TRUE(_CudlRestartLoopback(node, &params, nullptr));
+  EXPECT_EQ(node->VuduzStats.PacketsSent, 7u);
+
+  params = {.OffloadMode = NAL_OFFLOAD_TSO, .DontResetAdapter = true};
+  EXPECT_EQ(_CudlStartAdapterForTest(node, &params, nullptr, false), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(resets, 1);
 }
 
 TEST_F(Transfer, RunEndsWhenCancelledOrWithoutALink) {
