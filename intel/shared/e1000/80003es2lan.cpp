@@ -92,6 +92,7 @@ s32 e1000_write_phy_reg_gg82563_80003es2lan(e1000_hw* hw, u32 offset, u16 data) 
 }
 
 s32 e1000_write_nvm_80003es2lan(e1000_hw* hw, u16 offset, u16 words, u16* data) {
+  // The meaning of these bits is not documented.
   ForceNvmBits({.word = 0x19, .set = 0x1000}, offset, words, data);
   ForceNvmBits({.word = 0x1B, .clear = 0x03C0}, offset, words, data);
   return e1000_write_nvm_spi(hw, offset, words, data);
@@ -104,6 +105,7 @@ s32 e1000_get_cfg_done_80003es2lan(e1000_hw* hw) {
 }
 
 s32 e1000_phy_force_speed_duplex_80003es2lan(e1000_hw* hw) {
+  if (!hw->phy.ops.read_phy_reg) return E1000_SUCCESS;
   E1000_TRY(DisableCrossover(hw, m88::SPECIFIC_CONTROL, m88::kCrossoverMask, "%s: GG82563 PSCR: %X\n"));
   E1000_TRY(ForcePhyControl(hw, mii::kReset));
   Wait(1_us);
@@ -124,6 +126,7 @@ s32 e1000_get_cable_length_80003es2lan(e1000_hw* hw) {
     u16 longest;
   };
   constexpr Range kMetres[] = {{0, 60}, {60, 115}, {115, 150}, {150, 180}, {150, 180}, {60, 255}};
+  if (!hw->phy.ops.read_phy_reg) return E1000_SUCCESS;
   u16 value = 0;
   E1000_TRY(e1000_read_phy_reg(hw, gg82563::DSP_DISTANCE, &value));
   const u32 index = value & gg82563::kCableLengthMask;
@@ -155,9 +158,11 @@ s32 e1000_setup_copper_link_80003es2lan(e1000_hw* hw) {
   E1000_TRY(ChangePhyBits(hw, gg82563::SPECIFIC_CONTROL_2, gg82563::kReverseAutoneg, 0));
   ClearBits(hw, reg::CTRL_EXT, ctrl_ext::kLinkModeMask);
 
+  u16 power = 0;
+  E1000_TRY(e1000_read_phy_reg(hw, gg82563::POWER_MANAGEMENT, &power));
   // Active management firmware has made these two settings as it needs them.
   if (!hw->mac.ops.check_mng_mode(hw)) {
-    E1000_TRY(ChangePhyBits(hw, gg82563::POWER_MANAGEMENT, 0, gg82563::kElectricalIdle));
+    E1000_TRY(e1000_write_phy_reg(hw, gg82563::POWER_MANAGEMENT, power | gg82563::kElectricalIdle));
     E1000_TRY(ChangePhyBits(hw, gg82563::KUMERAN_MODE, gg82563::kPassFalseCarrier, 0));
   }
   E1000_TRY(ChangePhyBits(hw, gg82563::INBAND_CONTROL, 0, gg82563::kDisablePadding));

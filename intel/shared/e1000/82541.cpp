@@ -90,6 +90,7 @@ s32 e1000_reset_hw_82541(e1000_hw* hw) {
 
   ClearBits(hw, reg::MANC, manc::kArpResponse);
   if (IsFirstRevision(hw)) SetUpActivityLed(hw);
+  E1000_DEBUG("%s: Masking off all interrupts\n");
   DiscardInterrupts(hw);
   return E1000_SUCCESS;
 }

@@ -85,6 +85,7 @@ s32 e1000_init_hw_82542(e1000_hw* hw) {
   E1000_WRITE_REG(hw, reg::VET, 0);
   hw->mac.ops.clear_vfta(hw);
   InitReceiveAddresses(hw);
+  E1000_DEBUG("%s: Zeroing the MTA\n");
   ClearTable(hw, reg::MTA, hw->mac.mta_reg_count);
   if (hw->dev_spec._82542.dma_fairness) SetBits(hw, reg::CTRL, ctrl::kDmaFairness);
   const s32 result = e1000_setup_link_82542(hw);

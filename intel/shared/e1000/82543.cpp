@@ -3,6 +3,7 @@
 #include "intel/shared/e1000/82543.h"
 
 #include "intel/shared/e1000/api.h"
+#include "intel/shared/e1000/device_ids.h"
 #include "intel/shared/e1000/families.h"
 #include "intel/shared/e1000/link.h"
 #include "intel/shared/e1000/mac.h"
@@ -72,6 +73,7 @@ s32 e1000_polarity_reversal_workaround_82543(e1000_hw* hw) {
   constexpr PhyWrite kDropLink[] = {
       {m88::PAGE_SELECT, kPage}, {m88::PAGE_DATA, 0xFFFF}, {m88::PAGE_SELECT, 0}};
   constexpr u16 kRestoreSteps[] = {0xFFF0, 0xFF00, 0x0000};
+  if (!hw->phy.ops.write_phy_reg) return E1000_SUCCESS;
   E1000_TRY(WritePhyScript(hw, kDropLink));
   for (u32 tries = 0; tries < 20; ++tries) {
     u16 state = 0;
@@ -99,6 +101,7 @@ s32 e1000_phy_force_speed_duplex_82543(e1000_hw* hw) {
 // The link.
 
 s32 e1000_config_mac_to_phy_82543(e1000_hw* hw) {
+  if (!hw->phy.ops.read_phy_reg) return E1000_SUCCESS;
   u32 control = E1000_READ_REG(hw, reg::CTRL) | ctrl::kForceSpeed | ctrl::kForceDuplex;
   u16 state = 0;
   E1000_TRY(e1000_read_phy_reg(hw, m88::SPECIFIC_STATUS, &state));
@@ -198,7 +201,7 @@ s32 e1000_init_hw_82543(e1000_hw* hw) {
 }
 
 s32 e1000_init_mac_params_82543(e1000_hw* hw) {
-  const bool fiber = IsOneOf(hw->device_id, {0x1001, 0x1009});
+  const bool fiber = IsOneOf(hw->device_id, {device::k82543Fiber, device::k82544Fiber});
   SetMacDefaults(hw, fiber ? e1000_media_fiber : e1000_media_copper);
   e1000_mac_operations& ops = hw->mac.ops;
   ops.get_bus_info = e1000_get_bus_info_pci_generic;
@@ -221,7 +224,7 @@ s32 e1000_init_nvm_params_82543(e1000_hw* hw) {
 
 s32 e1000_init_phy_params_82543(e1000_hw* hw) {
   e1000_phy_info& phy = hw->phy;
-  if (phy.media_type != e1000_media_copper) {
+  if (!IsCopper(hw)) {
     phy.type = e1000_phy_none;
     return E1000_SUCCESS;
   }

@@ -209,7 +209,7 @@ void ResetMac(e1000_hw* hw, u32 control) {
 
 s32 e1000_reset_hw_82575(e1000_hw* hw) {
   StopBusMaster(hw);
-  e1000_set_pcie_completion_timeout(hw);
+  E1000_EXPLAIN(e1000_set_pcie_completion_timeout(hw), "%s: PCI-E Set completion timeout has failed.\n");
   StopTraffic(hw);
   ResetMac(hw, E1000_READ_REG(hw, reg::CTRL));
   DiscardInterrupts(hw);
@@ -228,7 +228,9 @@ s32 e1000_reset_hw_82580(e1000_hw* hw) {
 }
 
 void e1000_clear_hw_cntrs_82575(e1000_hw* hw) {
-  constexpr u32 kOwnCounters[] = {0x402C, 0x4128, 0x412C, 0x4130, 0x4134, 0x4138};
+  // Some share their offset with a counter of the earlier controllers.
+  constexpr u32 kOwnCounters[] = {0x402C, 0x403C, 0x40FC, 0x4104, 0x4108, 0x410C, 0x4110, 0x411C,
+                                  0x4118, 0x4124, 0x4128, 0x412C, 0x4130, 0x4134, 0x4138};
   constexpr u32 kSerdesCounter = 0x4228;
   ClearCounters(hw, {kFrameSizeCounters, kErrorCounters, kManagementCounters, kInterruptCounters,
                      kInterruptCauseCounters, kOwnCounters});

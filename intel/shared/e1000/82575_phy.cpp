@@ -53,6 +53,7 @@ s32 e1000_write_phy_reg_82580(e1000_hw* hw, u32 offset, u16 data) {
 s32 e1000_phy_hw_reset_sgmii_82575(e1000_hw* hw) {
   constexpr PhyWrite kSgmiiMode = {0x1B, 0x8084};
   E1000_DEBUG("%s: Soft resetting SGMII attached PHY...\n");
+  if (!hw->phy.ops.write_phy_reg) return E1000_SUCCESS;
   E1000_TRY(e1000_write_phy_reg(hw, kSgmiiMode.offset, kSgmiiMode.value));
   return e1000_phy_commit(hw);
 }
@@ -144,7 +145,7 @@ s32 InstallOperationsOfPhy(e1000_phy_info& phy) {
 }  // namespace
 
 s32 e1000_init_phy_params_82575(e1000_hw* hw) {
-  if (hw->phy.media_type != e1000_media_copper) {
+  if (!IsCopper(hw)) {
     hw->phy.type = e1000_phy_none;
     return E1000_SUCCESS;
   }

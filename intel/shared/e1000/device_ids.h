@@ -16,6 +16,12 @@ inline constexpr u16 kIch10FpgaB = 0xF0FD;
 // An ICH10 whose PHY needs the tuning writes of the PCH's PHYs.
 inline constexpr u16 kIch10WithPchPhy = 0xF0FE;
 
+// The ICH8s that keep their software-configuration bit where the PCH does.
+inline constexpr u16 kIch8WithHighConfigBitA = 0x1049;
+inline constexpr u16 kIch8WithHighConfigBitB = 0x104D;
+
+inline constexpr u16 k82543Fiber = 0x1001;
+inline constexpr u16 k82544Fiber = 0x1009;
 inline constexpr u16 k80003es2lanSerdes = 0x1098;
 
 }  // namespace e1000::device

@@ -327,7 +327,16 @@ s32 e1000_init_mac_params_ich8lan(e1000_hw* hw) {
 
 }  // namespace
 
+void e1000::TraceMutexAcquire() {
+  NalMaskedDebugPrint(NAL_DBG_SHARED_CODE, "Shared code requesting mutex acquire, we ignore");
+}
+
+void e1000::TraceMutexRelease() {
+  NalMaskedDebugPrint(NAL_DBG_SHARED_CODE, "Shared code requesting mutex release, we ignore");
+}
+
 s32 e1000_acquire_swflag_ich8lan(e1000_hw* hw) {
+  TraceMutexAcquire();
   if (!WaitForFreeFlag(hw))
     return E1000_EXPLAIN(E1000_ERR_CONFIG, "%s: SW/FW/HW has locked the resource for too long.\n");
   if (RequestFlag(hw, 400)) return E1000_SUCCESS;
@@ -347,6 +356,7 @@ s32 e1000_acquire_swflag_ich8lan_qv(e1000_hw* hw) {
 
 void e1000_release_swflag_ich8lan(e1000_hw* hw) {
   ClearBits(hw, reg::EXTCNF_CTRL, extcnf_ctrl::kSoftwareFlag);
+  TraceMutexRelease();
 }
 
 void e1000_lan_init_done_ich8lan(e1000_hw* hw) {

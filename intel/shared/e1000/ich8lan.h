@@ -15,7 +15,8 @@ s32 e1000_acquire_swflag_ich8lan_qv(e1000_hw* hw);
 void e1000_lan_init_done_ich8lan(e1000_hw* hw);
 
 // The NVM: two banks in the platform's flash. Writes stay in memory, where reads see them, until a
-// checksum update commits them to the other bank. A commit that fails leaves a valid bank.
+// checksum update commits them to the other bank. A commit that fails leaves a valid bank, and a
+// copy that does not read back as written never becomes the valid one.
 s32 e1000_init_nvm_params_ich8lan(e1000_hw* hw);
 // 0 or 1. Fails, with bank 0, when the flash cannot be read or neither bank is signed.
 s32 e1000_valid_nvm_bank_detect_ich8lan(e1000_hw* hw, u32* bank);
@@ -63,6 +64,10 @@ namespace e1000 {
 
 inline bool IsIch8(const e1000_hw* hw) { return hw->mac.type == e1000_ich8lan; }
 inline bool IsPch(const e1000_hw* hw) { return hw->mac.type == e1000_pchlan; }
+
+// An adapter is used from one thread, so these only note where several would need a mutex.
+void TraceMutexAcquire();
+void TraceMutexRelease();
 
 // Drops the wake-up state of an 82577 or 82578, which survives a reset.
 void ClearPhyWakeup(e1000_hw* hw);

@@ -63,8 +63,12 @@ s32 ReadPendingWord(e1000_hw* hw, u32 bank, u32 offset, u16* word) {
 }
 
 // The flash controller keeps its users apart by itself.
-s32 e1000_acquire_nvm_ich8lan(e1000_hw*) { return E1000_SUCCESS; }
-void e1000_release_nvm_ich8lan(e1000_hw*) {}
+s32 e1000_acquire_nvm_ich8lan(e1000_hw*) {
+  TraceMutexAcquire();
+  return E1000_SUCCESS;
+}
+
+void e1000_release_nvm_ich8lan(e1000_hw*) { TraceMutexRelease(); }
 
 // The shadow has a fixed size, whatever nvm.word_size has been set to since.
 s32 CheckRange(const e1000_hw* hw, u16 offset, u16 words) {
@@ -93,22 +97,29 @@ s32 e1000_write_nvm_ich8lan(e1000_hw* hw, u16 offset, u16 words, u16* data) {
   });
 }
 
+// The word is read back: a worn or protected flash takes erases and writes without reporting an error.
+s32 ProgramWord(e1000_hw* hw, u32 word_offset, u16 word) {
+  for (u32 byte = 0; byte < sizeof word; ++byte) {
+    Wait(100_us);
+    E1000_TRY(e1000_retry_write_flash_byte_ich8lan(hw, word_offset * sizeof word + byte, word >> 8 * byte));
+  }
+  u16 stored = 0;
+  E1000_TRY(e1000_read_flash_word_ich8lan(hw, word_offset, &stored));
+  return stored == word ? E1000_SUCCESS : E1000_ERR_NVM;
+}
+
 // Copies the image with its pending words into an erased bank, which is left unsigned.
 s32 CopyImage(e1000_hw* hw, u32 from, u32 to) {
   for (u32 offset = 0; offset < kChipsetNvmWords; ++offset) {
     u16 word = 0;
     E1000_TRY(ReadPendingWord(hw, from, offset, &word));
     if (offset == nvm::BANK_SIGNATURE) word |= nvm::kSignatureMask;
-    for (u32 byte = 0; byte < 2; ++byte) {
-      Wait(100_us);
-      E1000_TRY(
-          e1000_retry_write_flash_byte_ich8lan(hw, WordOffset(hw, to, offset) * 2 + byte, word >> 8 * byte));
-    }
+    E1000_TRY(ProgramWord(hw, WordOffset(hw, to, offset), word));
   }
   return E1000_SUCCESS;
 }
 
-// The signature is read back, since a protected flash may ignore erases and writes without an error.
+// The signature is read back too, since the other bank is about to lose its own.
 s32 Sign(e1000_hw* hw, u32 bank) {
   u16 word = 0;
   E1000_TRY(e1000_read_flash_word_ich8lan(hw, WordOffset(hw, bank, nvm::BANK_SIGNATURE), &word));

@@ -34,7 +34,8 @@ RegisterPath LockedPhy(const e1000_hw* hw) {
 // The LCD configuration.
 
 bool SoftwareConfiguresPhy(e1000_hw* hw) {
-  const bool high_bit = IsPch(hw) || IsOneOf(hw->device_id, {0x1049, 0x104D});
+  const bool high_bit =
+      IsPch(hw) || IsOneOf(hw->device_id, {device::kIch8WithHighConfigBitA, device::kIch8WithHighConfigBitB});
   return AnySet(hw, reg::FEXTNVM, high_bit ? fextnvm::kSoftwareConfigHigh : fextnvm::kSoftwareConfig);
 }
 

@@ -91,8 +91,7 @@ inline constexpr u32 kDataMask = 0xFFFF0000;
 
 namespace ctrl_ext {
 inline constexpr u32 kSoftwarePin4 = 1u << 4;  // 82543: the PHY's reset, active low.
-inline constexpr u32 kSoftwarePin3 = 1u
-                                     << 7;  // 82575 family: set, it switches the external PHY or optics off.
+inline constexpr u32 kSoftwarePin3 = 1u << 7;  // 82575 family: switches the external PHY or optics off.
 inline constexpr u32 kSoftwarePin4IsOutput = 1u << 8;
 inline constexpr u32 kPinDirectionsMask = 0x00000F00;
 inline constexpr u32 kEepromReload = 1u << 13;
