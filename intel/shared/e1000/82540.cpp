@@ -19,6 +19,8 @@ e1000_media_type MediumOf(u16 device_id) {
   return e1000_media_copper;
 }
 
+bool NeedsStrictOrdering(u16 device_id) { return IsOneOf(device_id, {0x10B5, 0x1099}); }
+
 // Puts the PHY's line driver in class A where the NVM asks for it.
 s32 e1000_set_phy_mode_82540(e1000_hw* hw) {
   constexpr PhyWrite kClassA[] = {{m88::PAGE_SELECT, 0x000B}, {m88::PAGE_DATA, 0x8104}};
@@ -94,7 +96,7 @@ s32 e1000_init_hw_82540(e1000_hw* hw) {
 
   WriteBackEveryDescriptor(hw, reg::TXDCTL0);
   e1000_clear_hw_cntrs_82540(hw);
-  if (IsOneOf(hw->device_id, {0x10B5, 0x1099})) SetBits(hw, reg::CTRL_EXT, ctrl_ext::kRelaxedOrderingDisable);
+  if (NeedsStrictOrdering(hw->device_id)) SetBits(hw, reg::CTRL_EXT, ctrl_ext::kRelaxedOrderingDisable);
   return result;
 }
 

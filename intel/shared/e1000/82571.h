@@ -5,6 +5,10 @@
 
 s32 e1000_init_nvm_params_82571(e1000_hw* hw);
 
+// Moves mac.serdes_link_state by one step, so a link takes several checks to come up, and keeps
+// mac.serdes_has_link. Fails only when flow control cannot be set for a forced link.
+s32 e1000_check_for_serdes_link_82571(e1000_hw* hw);
+
 // Guards both the PHY and the NVM. Goes on without the ports' half of the semaphore, which old boot
 // agents leave set, but not without the firmware's. On success the caller must put it back.
 s32 e1000_get_hw_semaphore_82571(e1000_hw* hw);

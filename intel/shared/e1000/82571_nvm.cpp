@@ -37,6 +37,7 @@ s32 WriteThroughEewr(e1000_hw* hw, u16 offset, u16 words, const u16* data) {
 }
 
 s32 e1000_write_nvm_82571(e1000_hw* hw, u16 offset, u16 words, u16* data) {
+  // Bits that the controller needs as they are; their meanings are not documented.
   const u16 never_in_word_1b = hw->mac.type == e1000_82574 ? 0x0040 : 0x03C0;
   ForceNvmBits({.word = 0x19, .set = 0x1000}, offset, words, data);
   ForceNvmBits({.word = 0x1B, .clear = never_in_word_1b}, offset, words, data);

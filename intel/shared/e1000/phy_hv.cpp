@@ -32,7 +32,9 @@ auto OnMacSide(e1000_hw* hw) {
 // BM.
 
 u32 e1000_get_phy_addr_for_bm_page(u32 page, u32 offset) {
-  return page >= kFirstMacSidePage || offset == 25 || offset == 31 ? kMacSideAddress : kWireSideAddress;
+  const bool mac_side =
+      page >= kFirstMacSidePage || IsOneOf(offset, {igp::POWER_MANAGEMENT, igp::PAGE_SELECT});
+  return mac_side ? kMacSideAddress : kWireSideAddress;
 }
 
 enum class BmKind { kTwoAddresses, kOneAddress };
@@ -43,7 +45,7 @@ s32 AccessBm(e1000_hw* hw, BmKind kind, u32 offset, u16* data, bool read) {
     if (page == bm::kWakeupPage) return e1000_access_phy_wakeup_reg_bm(hw, offset, data, read);
 
     const bool split = kind == BmKind::kTwoAddresses;
-    hw->phy.addr = split ? e1000_get_phy_addr_for_bm_page(page, offset) : 1;
+    hw->phy.addr = split ? e1000_get_phy_addr_for_bm_page(page, offset) : kMacSideAddress;
     if (offset > kLastUnpagedPhyRegister) {
       E1000_TRY(split && hw->phy.addr == kMacSideAddress
                     ? SelectPage(hw, page)
@@ -61,7 +63,8 @@ u32 e1000_get_phy_addr_for_hv_page(u32 page) {
 
 s32 e1000_access_phy_debug_regs_hv(e1000_hw* hw, u32 offset, u16* data, bool read) {
   constexpr u32 kDebugAddressMask = 0x3F;
-  const u32 address_register = hw->phy.type == e1000_phy_82578 ? 29 : 16;
+  const u32 address_register =
+      hw->phy.type == e1000_phy_82578 ? hv::DEBUG_ADDRESS_82578 : hv::DEBUG_ADDRESS_82577;
   hw->phy.addr = kWireSideAddress;
   E1000_TRY(E1000_EXPLAIN(e1000_write_phy_reg_mdic(hw, address_register, offset & kDebugAddressMask),
                           "%s: Could not write PHY the HV address register\n"));
@@ -74,8 +77,8 @@ s32 GuardPowerDown(e1000_hw* hw, u32 offset, u16 data) {
   const bool powers_down = hw->phy.addr == kWireSideAddress && (offset & kPhyRegisterMask) == mii::CONTROL &&
                            (data & mii::kPowerDown);
   if (hw->phy.type != e1000_phy_82578 || hw->phy.revision == 0 || !powers_down) return E1000_SUCCESS;
-  u16 setting = 0x7EFF;
-  return e1000_access_phy_debug_regs_hv(hw, 0x43, &setting, false);
+  PhyWrite setting = {0x43, 0x7EFF};
+  return e1000_access_phy_debug_regs_hv(hw, setting.offset, &setting.value, false);
 }
 
 s32 AccessHvPage(e1000_hw* hw, u32 offset, u16* data, bool read) {

@@ -180,6 +180,10 @@ inline constexpr u32 WAKEUP_DATA = 18;
 
 // The 82577 and 82578 of the PCH. The 82580's PHY has the 82577's page 0.
 namespace hv {
+// The window on the debug registers; the data register follows the address register.
+inline constexpr u32 DEBUG_ADDRESS_82577 = 16;
+inline constexpr u32 DEBUG_ADDRESS_82578 = 29;
+
 inline constexpr u32 CONTROL_2 = 18;
 inline constexpr u16 kForceMdiX = 1 << 9;
 inline constexpr u16 kAutomaticMdiX = 1 << 10;
