@@ -1,4 +1,5 @@
 // The families that have diagnostics, by module number.
+#include "intel/adapters/module0/module0.h"
 #include "intel/adapters/module1/i8255x_d.h"
 #include "intel/adapters/module2/i8259x_d.h"
 #include "intel/adapters/module3/module3.h"
@@ -14,7 +15,7 @@ NAL_STATUS CudlInitFuncPointersModule4(const NAL_DEVICE_LOCATION*, _ADAPTER_LIST
 
 constexpr CUDL_FAMILY kFamilies[] = {
     // 0: gigabit
-    nullptr,
+    CudlInitFuncPointersModule0,
     // 1: 10/100
     CudlInitFuncPointersModule1,
     // 2: first 10-gigabit

@@ -1,4 +1,5 @@
 // Which module has which number.
+#include "intel/adapters/module0/module0.h"
 #include "intel/adapters/module1/module1.h"
 #include "intel/adapters/module2/module2.h"
 #include "intel/adapters/module3/module3.h"
@@ -7,7 +8,7 @@
 
 const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules = {{
     // 0: gigabit
-    {},
+    {NalIsSupportedDeviceModule0, NalInitializeAdapterModule0, NalGetValidityCodeModule0},
     // 1: 10/100
     {NalIsSupportedDeviceModule1, NalInitializeAdapterModule1, NalGetValidityCodeModule1},
     // 2: first 10-gigabit

@@ -110,6 +110,7 @@ inline constexpr u32 PAGE_DATA = 30;
 namespace igp {
 inline constexpr u32 PORT_CONFIG = 16;
 inline constexpr u16 kSmartSpeed = 1 << 7;
+inline constexpr u16 kSetForSlowLoopback = 1 << 14;  // Undocumented.
 
 inline constexpr u32 PORT_CONTROL = 18;
 inline constexpr u16 kAutomaticMdiX = 1 << 12;
@@ -174,6 +175,7 @@ inline constexpr u16 kWakeupAccess = 1 << 2;
 inline constexpr u16 kHostWakeup = 1 << 4;
 
 inline constexpr u16 kWakeupPage = 800;
+inline constexpr u16 kHostWakeupPage = 801;
 inline constexpr u32 WAKEUP_ADDRESS = 17;
 inline constexpr u32 WAKEUP_DATA = 18;
 }  // namespace bm
@@ -239,6 +241,7 @@ inline constexpr u16 kDisablePadding = 1 << 4;
 
 inline constexpr u32 DIAGNOSTIC = 0x03;
 inline constexpr u16 kNearEndLoopback = 1 << 12;
+inline constexpr u16 kPhyLoopback = 1 << 13;
 
 inline constexpr u32 TIMEOUTS = 0x04;
 inline constexpr u16 kLongestTimeouts = 0xFFFF;

@@ -35,6 +35,8 @@ inline constexpr u32 kSoftwarePin0 = 1u << 18;
 inline constexpr u32 kSoftwarePin1 = 1u << 19;  // The optics' signal detect.
 inline constexpr u32 kMdioData = 1u << 20;      // The four MDIO bits: 82543.
 inline constexpr u32 kMdioClock = 1u << 21;
+inline constexpr u32 kSoftwarePin0IsOutput = 1u << 22;
+inline constexpr u32 kSoftwarePin1IsOutput = 1u << 23;
 inline constexpr u32 kMdioDataIsOutput = 1u << 24;
 inline constexpr u32 kMdioClockIsOutput = 1u << 25;
 inline constexpr u32 kReset = 1u << 26;
@@ -67,6 +69,8 @@ inline constexpr u32 kClock = 1u << 0;
 inline constexpr u32 kChipSelect = 1u << 1;
 inline constexpr u32 kDataIn = 1u << 2;   // To the EEPROM.
 inline constexpr u32 kDataOut = 1u << 3;  // From the EEPROM.
+inline constexpr u32 kFlashWritesDisabled = 1u << 4;
+inline constexpr u32 kFlashWritesEnabled = 1u << 5;
 inline constexpr u32 kRequest = 1u << 6;
 inline constexpr u32 kGrant = 1u << 7;
 inline constexpr u32 kPresent = 1u << 8;
@@ -76,9 +80,12 @@ inline constexpr u32 kWideAddress = 1u << 10;
 inline constexpr u32 kSizeMask = 0x00007800;
 inline constexpr u32 kIsSpi = 1u << 13;          // 82541 family.
 inline constexpr u32 kNvmKindMask = 0x00018000;  // 82573 and its kin: both bits mean flash.
+inline constexpr u32 kSpi8BitAddress = 1u << 15;
+inline constexpr u32 kSpi16BitAddress = 1u << 16;
 inline constexpr u32 kFlashUpdate = 1u << 19;
 inline constexpr u32 kAutonomousUpdate = 1u << 20;
 inline constexpr u32 kSecondBankValid = 1u << 22;
+inline constexpr u32 kFlashAccessible = 1u << 25;
 }  // namespace eecd
 
 // EERD and EEWR.
@@ -88,6 +95,19 @@ inline constexpr u32 kDone = 1u << 1;
 inline constexpr u32 kAddressMask = 0x0000FFFC;
 inline constexpr u32 kDataMask = 0xFFFF0000;
 }  // namespace eerw
+
+namespace fla {
+inline constexpr u32 kClock = 1u << 0;
+inline constexpr u32 kChipSelect = 1u << 1;
+inline constexpr u32 kDataIn = 1u << 2;   // To the flash.
+inline constexpr u32 kDataOut = 1u << 3;  // From the flash.
+inline constexpr u32 kRequest = 1u << 4;
+inline constexpr u32 kGrant = 1u << 5;
+}  // namespace fla
+
+namespace flash_presence {
+inline constexpr u32 kAnyFlash = 0x00002700;
+}  // namespace flash_presence
 
 namespace ctrl_ext {
 inline constexpr u32 kSoftwarePin4 = 1u << 4;  // 82543: the PHY's reset, active low.
@@ -103,6 +123,7 @@ inline constexpr u32 kLinkModeMask = 0x00C00000;
 inline constexpr u32 kLinkModeInternalPhy = 0;
 inline constexpr u32 kLinkModeSgmii = 0x00800000;
 inline constexpr u32 kI2cEnable = 1u << 25;
+inline constexpr u32 kDriverLoaded = 1u << 28;
 }  // namespace ctrl_ext
 
 namespace mdic {
@@ -130,6 +151,7 @@ inline constexpr u32 kRead = 1u << 21;
 
 namespace sctl {
 inline constexpr u32 kLoopbackOff = 0x400;
+inline constexpr u32 kLoopbackOn = 0x410;
 }  // namespace sctl
 
 namespace fextnvm {
@@ -161,7 +183,10 @@ inline constexpr u32 kPort0ConfigDone = 1u << 18;  // The other ports follow.
 }  // namespace eemngctl
 
 namespace flop {
-inline constexpr u32 kOpcodeMask = 0x0000FF00;
+inline constexpr u32 kDeviceEraseOpcodeMask = 0x000000FF;
+inline constexpr u32 kOpcodeMask = 0x0000FF00;  // Erases a sector.
+inline constexpr u32 kLargeSectors = 1u << 16;  // 4 KB, not 256 bytes.
+inline constexpr u32 kNotSst = 1u << 18;
 }  // namespace flop
 
 namespace fcrtl {
@@ -210,16 +235,70 @@ namespace pba_ecc {
 inline constexpr u32 kCorrectionEnable = 1u << 0;
 }  // namespace pba_ecc
 
+// The two shares of the packet buffer, in KB.
+namespace pba {
+inline constexpr u32 kReceiveMask = 0x0000FFFF;
+inline constexpr u32 kTransmitMask = 0xFFFF0000;
+}  // namespace pba
+
+namespace ert {
+inline constexpr u32 kThresholdMask = 0x00001FFF;  // 0 switches early receive off.
+}  // namespace ert
+
+namespace pb_access {
+inline constexpr u32 kRegionMask = 0x00180000;
+inline constexpr u32 kRead = 1u << 30;
+inline constexpr u32 kWrite = 1u << 31;
+}  // namespace pb_access
+
 namespace rctl {
 inline constexpr u32 kReset = 1u << 0;  // 82542.
+inline constexpr u32 kEnable = 1u << 1;
 inline constexpr u32 kStoreBadPackets = 1u << 2;
+inline constexpr u32 kAllUnicast = 1u << 3;
+inline constexpr u32 kAllMulticast = 1u << 4;
+inline constexpr u32 kLongPackets = 1u << 5;
+inline constexpr u32 kLoopbackMask = 0x000000C0;
+inline constexpr u32 kLoopbackMac = 0x00000040;
+inline constexpr u32 kLoopbackTransceiver = 0x000000C0;
+inline constexpr u32 kDescriptorTypeMask = 0x00000C00;
+inline constexpr u32 kBroadcast = 1u << 15;
+inline constexpr u32 kBufferSizeMask = 0x00030000;
+inline constexpr u32 kLargeBuffers = 1u << 25;  // Sixteen times the size that the field names.
+inline constexpr u32 kStripCrc = 1u << 26;
 }  // namespace rctl
 
+namespace rfctl {
+inline constexpr u32 kExtendedStatus = 1u << 15;
+}  // namespace rfctl
+
+namespace srrctl {
+inline constexpr u32 kHeaderSizeMask = 0x00003F00;
+inline constexpr u32 kDescriptorTypeMask = 0x06000000;
+inline constexpr u32 kDropWhenFull = 1u << 31;
+}  // namespace srrctl
+
+namespace rxdctl {
+inline constexpr u32 kEnable = 1u << 25;
+}  // namespace rxdctl
+
+namespace rxcsum {
+inline constexpr u32 kIpV4 = 1u << 8;
+inline constexpr u32 kTcpUdp = 1u << 9;
+}  // namespace rxcsum
+
+namespace mrqc {
+inline constexpr u32 kModeMask = 0x00000003;
+inline constexpr u32 kModeVmdq = 0x00000003;
+}  // namespace mrqc
+
 namespace rah {
+inline constexpr u32 kPoolMask = 0x03FC0000;
 inline constexpr u32 kAddressValid = 1u << 31;
 }  // namespace rah
 
 namespace tctl {
+inline constexpr u32 kEnable = 1u << 1;
 inline constexpr u32 kPadShortPackets = 1u << 3;
 inline constexpr u32 kCollisionDistanceMask = 0x003FF000;
 inline constexpr u32 kRetransmitOnLateCollision = 1u << 24;
@@ -239,7 +318,16 @@ inline constexpr u32 kPrefetchThresholdMask = 0x0000003F;
 inline constexpr u32 kWriteBackThresholdMask = 0x003F0000;
 inline constexpr u32 kFullWriteBack = 0x01010000;  // Every descriptor is written back at once.
 inline constexpr u32 kRequiredBit = 1u << 22;      // PCI Express controllers before the 82575 need it set.
+inline constexpr u32 kEnable = 1u << 25;           // 82575 family.
 }  // namespace txdctl
+
+namespace tarc {
+inline constexpr u32 kEnable = 1u << 10;
+}  // namespace tarc
+
+namespace tdwbal {
+inline constexpr u32 kEnable = 1u << 0;
+}  // namespace tdwbal
 
 namespace v2pmailbox {
 inline constexpr u32 kRequest = 1u << 0;
@@ -270,6 +358,7 @@ inline constexpr u32 kArpResponse = 1u << 13;
 inline constexpr u32 kReceiveTco = 1u << 17;
 inline constexpr u32 kBlockPhyReset = 1u << 18;
 inline constexpr u32 kAddressFiltering = 1u << 20;
+inline constexpr u32 kDriverLoaded = 1u << 27;  // 82541 and 82547.
 }  // namespace manc
 
 namespace gcr {
@@ -286,6 +375,7 @@ inline constexpr u32 kManagementClockGated = 1u << 29;
 namespace swsm {
 inline constexpr u32 kPortSemaphore = 1u << 0;      // SMBI: between the ports. Reading it clear takes it.
 inline constexpr u32 kFirmwareSemaphore = 1u << 1;  // SWESMBI: between software and firmware.
+inline constexpr u32 kDriverLoaded = 1u << 3;       // 82573 and its kin.
 }  // namespace swsm
 
 namespace swsm2 {
