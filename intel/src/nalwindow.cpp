@@ -1,38 +1,40 @@
-// Mapping and unmapping an adapter's registers and parallel flash.
+// Mapping and unmapping an adapter's registers and flash.
 #include "intel/src/nalwindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // The identification commands go to offsets up to and including 0x5555.
 constexpr u32 kFlashProbeSize = 0x5556;
 
-// The mapped address, or 0.
-u64 Map(u64 physical, u32 size) {
+void UnmapFlash(NAL_FLASH_INFO& flash) {
+  if (flash.FlashMappedAddress == 0) return;
+  NalUnmapWindow(&flash.FlashMappedAddress, flash.FlashBarAddress, std::exchange(flash.FlashSize, 0));
+}
+
+}  // namespace
+
+u64 NalMapWindow(u64 physical, u32 size) {
   u64 address = 0;
   if (physical == 0 || size == 0 || NalMmapAddress(&address, physical, &size) != NAL_SUCCESS) return 0;
   return address;
 }
 
-bool MapFlash(NAL_FLASH_INFO& flash, u32 size) {
-  flash.FlashMappedAddress = Map(flash.FlashBarAddress, size);
+void NalUnmapWindow(u64* mapped, u64 physical, u32 size) {
+  if (*mapped != 0) NalUnmapAddress(std::exchange(*mapped, 0), physical, size);
+}
+
+bool NalMapFlashWindow(NAL_FLASH_INFO& flash, u32 size) {
+  flash.FlashMappedAddress = NalMapWindow(flash.FlashBarAddress, size);
   flash.FlashSize = flash.FlashMappedAddress != 0 ? size : 0;
   return flash.FlashMappedAddress != 0;
 }
 
-void UnmapFlash(NAL_FLASH_INFO& flash) {
-  if (flash.FlashMappedAddress == 0) return;
-  NalUnmapAddress(flash.FlashMappedAddress, flash.FlashBarAddress, flash.FlashSize);
-  flash.FlashMappedAddress = 0;
-  flash.FlashSize = 0;
-}
-
-}  // namespace
-
 bool NalMapRegisterWindow(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device, u32 size) {
   adapter->RegisterSetPhysical = NalGetMemoryResource(device, 0, NAL_RESOURCE_MEMORY);
-  adapter->RegisterSet = Map(adapter->RegisterSetPhysical, size);
+  adapter->RegisterSet = NalMapWindow(adapter->RegisterSetPhysical, size);
   return adapter->RegisterSet != 0;
 }
 
@@ -42,21 +44,18 @@ NAL_STATUS NalMapAndIdParallelFlash(NAL_ADAPTER_HANDLE adapter, u32 limit) {
   UnmapFlash(flash);
   flash.FlashId = 0;
   flash.FlashPhysicalSize = 0;
-  if (!MapFlash(flash, kFlashProbeSize)) return MemoryMappingFailed();
+  if (!NalMapFlashWindow(flash, kFlashProbeSize)) return MemoryMappingFailed();
 
   u16 id = 0;
   _NalGetFlashIdAndSize(adapter, &flash.FlashPhysicalSize, &id);
   UnmapFlash(flash);
-  if (flash.FlashPhysicalSize == 0 || MapFlash(flash, std::min(flash.FlashPhysicalSize, limit))) {
+  if (flash.FlashPhysicalSize == 0 || NalMapFlashWindow(flash, std::min(flash.FlashPhysicalSize, limit))) {
     flash.FlashId = id;
   }
   return NAL_SUCCESS;
 }
 
 void NalUnmapWindows(NAL_ADAPTER_HANDLE adapter, u32 registerWindowSize) {
-  if (adapter->RegisterSet != 0) {
-    NalUnmapAddress(adapter->RegisterSet, adapter->RegisterSetPhysical, registerWindowSize);
-    adapter->RegisterSet = 0;
-  }
+  NalUnmapWindow(&adapter->RegisterSet, adapter->RegisterSetPhysical, registerWindowSize);
   UnmapFlash(adapter->FlashInfo);
 }

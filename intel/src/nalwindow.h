@@ -1,8 +1,16 @@
-// For modules: the memory windows of an adapter, that is its registers and its parallel flash.
+// For modules: the memory windows of an adapter, that is its registers and its flash.
 #pragma once
 
 #include "intel/src/naladapter.h"
 #include "intel/src/nalstatus.h"
+
+// The mapped address; 0 when there is no such window or it cannot be mapped.
+u64 NalMapWindow(u64 physical, u32 size);
+// Clears `*mapped`. Does nothing when that is 0.
+void NalUnmapWindow(u64* mapped, u64 physical, u32 size);
+
+// Maps `size` bytes at FlashBarAddress. False, with FlashMappedAddress and FlashSize 0, on failure.
+bool NalMapFlashWindow(NAL_FLASH_INFO& flash, u32 size);
 
 // Maps `size` bytes of the device's first memory resource as the adapter's RegisterSet. False, and
 // RegisterSet 0, when there is no such resource or it cannot be mapped.

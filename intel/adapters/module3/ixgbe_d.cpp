@@ -10,6 +10,12 @@ using namespace ixgbe;
 
 namespace {
 
+constexpr auto _CudlIxgbeTestLoopback = _CudlGenericTestLoopback;
+constexpr auto _CudlIxgbeTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>;
+constexpr auto _CudlIxgbeTestPhyLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_PHY>;
+constexpr auto _CudlIxgbeTestTransceiverLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_TRANSCEIVER>;
+constexpr auto _CudlIxgbePreconfiguredLoopbackTest = _CudlIxgbePerformPreconfiguredLoopbackTest;
+
 NAL_STATUS _CudlIxgbeAdapterSpecificInit(_ADAPTER_LIST* node, u32 initFlags) {
   node->PreferredLoopbackMode =
       initFlags & NAL_INIT_HARDWARE ? NAL_LOOPBACK_MODE_MAC : NAL_LOOPBACK_MODE_TRANSCEIVER;
@@ -63,9 +69,9 @@ NAL_STATUS _CudlIxgbeInitFuncPointers(_ADAPTER_LIST* node) {
       .CudlFuncUpdateTxStats = _CudlIxgbeUpdateTxStats,
       .CudlFuncAllocateHwStats = _CudlIxgbeAllocateHwStats,
       .CudlFuncAdapterSpecificInit = _CudlIxgbeAdapterSpecificInit,
-      .CudlFuncTestLoopback = _CudlGenericTestLoopback,
-      .CudlFuncTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>,
-      .CudlFuncTestTcvrLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_TRANSCEIVER>,
+      .CudlFuncTestLoopback = _CudlIxgbeTestLoopback,
+      .CudlFuncTestMacLoopback = _CudlIxgbeTestMacLoopback,
+      .CudlFuncTestTcvrLoopback = _CudlIxgbeTestTransceiverLoopback,
       .CudlFuncTestAdapterRegisters = _CudlIxgbe82599TestAdapterRegisters,
       .CudlFuncTestAdapterInterrupt = _CudlIxgbeTestAdapterInterrupt,
       .CudlFuncTestFifo = _CudlIxgbeTestFifo,
@@ -84,8 +90,7 @@ NAL_STATUS _CudlIxgbeInitFuncPointers(_ADAPTER_LIST* node) {
   if (node->NalInitFlags & NAL_INIT_HARDWARE) {
     u16 ignored = 0;
     NalReadPhyRegister16(adapter, mmd::kControl, &ignored);  // makes the family code identify the PHY
-    if (HasPhyLoopback(adapter))
-      tests.CudlFuncTestPhyLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_PHY>;
+    if (HasPhyLoopback(adapter)) tests.CudlFuncTestPhyLoopback = _CudlIxgbeTestPhyLoopback;
   }
   return NAL_SUCCESS;
 }

@@ -10,7 +10,8 @@ NAL_STATUS _CudlIxgbeTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegis
 NAL_STATUS _CudlIxgbe82599TestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel);
 NAL_STATUS _CudlIxgbeX540TestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel);
 
-// Passes an adapter that has no MSI capability; AllocationFailed without a page for the messages.
+// Fires each cause as an MSI. NotImplemented for an adapter without that capability, such as the
+// virtual function; AllocationFailed without a page for the messages.
 NAL_STATUS _CudlIxgbeTestAdapterInterrupt(_ADAPTER_LIST* node);
 
 // The patterns, then the two tests below, which cannot be cancelled.
@@ -24,4 +25,5 @@ NAL_STATUS _CudlIxgbeTestEeprom(_ADAPTER_LIST* node);
 // missing. LoopbackSetupFailed when the hardware does not enter that mode.
 NAL_STATUS _CudlIxgbeLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                               u16 dataLength, const u8* data, u32* cancel);
-NAL_STATUS _CudlIxgbePreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel);
+// 50,000 random frames through the PHY (the transceiver unless on copper), or without `phy` the MAC.
+NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel);

@@ -29,7 +29,7 @@ NAL_STATUS TestMsi(_ADAPTER_LIST* node) {
   if (Read(hw, reg::STATUS) == NAL_ALL_ONES) return InterruptTestFailed();
   if (node->MsiCapabilityOffset == 0) {
     NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "MSI test is unsupported.");
-    return NAL_SUCCESS;
+    return NotImplemented();  // Nothing was fired, so nothing has passed.
   }
   if (!node->MsiMessagePage) return AllocationFailed();
 

@@ -41,7 +41,9 @@ constexpr Check Exact(u32 offset, u32 a, u32 b, u32 mask = kAllBits) {
 
 constexpr u32 kTxBase = reg::TxQueue(0) + reg::kRingBaseLow;
 constexpr u32 kRxBase = reg::RxQueue(0) + reg::kRingBaseLow;
-constexpr Step kTxRingBases = {{Usual(kTxBase + 4), Usual(kTxBase, 0xAAAAAA80, 0x55555500)}, 32, 0x40};
+constexpr u32 kTxBaseHigh = reg::TxQueue(0) + reg::kRingBaseHigh;
+constexpr u32 kRxBaseHigh = reg::RxQueue(0) + reg::kRingBaseHigh;
+constexpr Step kTxRingBases = {{Usual(kTxBaseHigh), Usual(kTxBase, 0xAAAAAA80, 0x55555500)}, 32, 0x40};
 
 constexpr Step k82598Steps[] = {
     {{Usual(0x200, 0x8A8A8AAA, 0x45454545)}},
@@ -50,7 +52,7 @@ constexpr Step k82598Steps[] = {
     {{Usual(0x5008, 0x00020AAA, 0x00014555)}},
     {{Usual(0x3D04)}},
     kTxRingBases,
-    {{Usual(kRxBase + 4), Usual(kRxBase, 0xAAAAAA80, 0x55555500)}, 64, 0x40},
+    {{Usual(kRxBaseHigh), Usual(kRxBase, 0xAAAAAA80, 0x55555500)}, 64, 0x40},
     {{Usual(reg::TxPacketBuffer(0), 0x000AA800, 0x00055400),
       Usual(reg::RxPacketBuffer(0), 0x000AA800, 0x00055400)},
      8},
@@ -62,7 +64,7 @@ constexpr Step k82599Steps[] = {
     {{Usual(0x810)}},
     {{Usual(0x3200)}, 4},
     kTxRingBases,
-    {{Usual(kRxBase + 4), Exact(kRxBase, 0xAAAAAA80, 0x55555580)}, 64, 0x40},
+    {{Usual(kRxBaseHigh), Exact(kRxBase, 0xAAAAAA80, 0x55555580)}, 64, 0x40},
     {{Exact(reg::TxPacketBuffer(0), 0x000AAC00, 0x00055C00, 0xFFFFFF80),
       Exact(reg::RxPacketBuffer(0), 0x000AAC00, 0x00055C00)},
      8},

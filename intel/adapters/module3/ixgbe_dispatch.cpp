@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr auto _NalIxgbeGetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
+constexpr auto _NalIxgbeGetLinkSettings = _NalGenericGetLinkSettings;
+
 // As the 82599 and the X540 have it.
 constexpr NAL_ADAPTER_DISPATCH_TABLE kOperations = {
     .InitializeAdapter = _NalIxgbeInitializeAdapter,
@@ -19,7 +22,7 @@ constexpr NAL_ADAPTER_DISPATCH_TABLE kOperations = {
     .StartAdapter = _NalIxgbeStartAdapter,
     .StopAdapter = _NalIxgbeStopAdapter,
     .ResetAdapter = _NalIxgbeResetAdapter,
-    .GetRegisterSetAddress = _NalGenericGetRegisterSetAddress,
+    .GetRegisterSetAddress = _NalIxgbeGetRegisterSetAddress,
     .ReadMacRegister32 = _NalIxgbeReadMacRegister32,
     .WriteMacRegister32 = _NalIxgbeWriteMacRegister32,
     .GetPhyId = _NalIxgbeGetPhyId,
@@ -47,7 +50,7 @@ constexpr NAL_ADAPTER_DISPATCH_TABLE kOperations = {
     .GetRxDescriptorType = _NalIxgbeGetRxDescriptorType,
     .ResetLink = _NalIxgbeResetLink,
     .GetLinkState = _NalIxgbeGetLinkState,
-    .GetLinkSettings = _NalGenericGetLinkSettings,
+    .GetLinkSettings = _NalIxgbeGetLinkSettings,
     .GetLinkCapabilities = _NalIxgbeGetLinkCapabilities,
     .HasLinkChanged = _NalIxgbeHasLinkChanged,
     .ReadAdapterMacAddress = _NalIxgbeReadAdapterMacAddress,
@@ -112,9 +115,12 @@ void _NalIxgbeInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 initFlags) {
   table.ReadFifo32 = _NalIxgbe82598ReadFifo32;
   table.WriteFifo32 = _NalIxgbe82598WriteFifo32;
   table.GetIpSecMaxSecurityAssociations = nullptr;
-  // The rest of revision 0's data path differs only in what ixgbe_ring.h hides.
   if (ixgbe::Is82598Revision0(adapter)) {
     table.TransmitDataOnQueueAndConfirm = _NalIxgbe82598Rev0TransmitDataOnQueueAndConfirm;
+    table.TransmitDataAndDescriptorOnQueue = _NalIxgbe82598Rev0TransmitDataAndDescriptorOnQueue;
+    table.GetTransmitDescriptorCountOnQueue = _NalIxgbe82598Rev0GetTransmitDescriptorCountOnQueue;
+    table.ReceiveDataAndDescriptorOnQueue = _NalIxgbe82598Rev0ReceiveDataAndDescriptorOnQueue;
+    table.GetReceiveResourceCountOnQueue = _NalIxgbe82598Rev0GetReceiveResourceCountOnQueue;
   } else {
     table.GetAdapterStatistics = _NalIxgbe82598GetAdapterStatistics;
   }

@@ -46,7 +46,7 @@ bool ChecksumIsGood(NAL_ADAPTER_HANDLE adapter) {
   return good;
 }
 
-// A good checksum proves the address width. When the stored one fails, the other is tried and kept.
+// When the checksum fails with the stored address width, the other is tried and kept.
 bool _NalIxgbeAreStoredSettingsWorkable(NAL_ADAPTER_HANDLE adapter) {
   if (ChecksumIsGood(adapter)) return true;
   u16& address_bits = Hw(adapter)->eeprom.address_bits;
@@ -54,14 +54,20 @@ bool _NalIxgbeAreStoredSettingsWorkable(NAL_ADAPTER_HANDLE adapter) {
   return ChecksumIsGood(adapter);
 }
 
-// A dead data pin, and a small part that is sent two address bytes, give one value for every word of
-// the header. A word that is saved from such a read could not be put back.
-bool ReadsAreBelievable(ixgbe_hw* hw) {
-  const std::optional<u16> first = ReadEepromWord(hw, 0);
-  for (u32 offset = 1; offset <= word::kChecksum; ++offset) {
-    if (ReadEepromWord(hw, offset) != first) return true;
+// A write with the wrong address width lands elsewhere and cannot be undone, so the width is proved
+// by reading first, over the pins that writes use. A small part that is sent two address bytes gives
+// the same word for the whole header, and a large one that is sent one is silent during each word's low
+// byte: only with the right width do the low bytes differ. A blank part or a dead pin proves nothing.
+bool AddressWidthIsProved(ixgbe_hw* hw) {
+  std::optional<u8> previous;
+  for (u16 offset = 0; offset <= word::kChecksum; ++offset) {
+    u16 value = 0;
+    if (ixgbe_read_eeprom_bit_bang_generic(hw, offset, &value) != kSuccess) return false;
+    const auto low_byte = static_cast<u8>(value);
+    if (previous.value_or(low_byte) != low_byte) return true;
+    previous = low_byte;
   }
-  return first == word::kBlank;
+  return false;
 }
 
 bool _NalIxgbeDoesEepromAccessWork(NAL_ADAPTER_HANDLE adapter) {
@@ -70,7 +76,7 @@ bool _NalIxgbeDoesEepromAccessWork(NAL_ADAPTER_HANDLE adapter) {
   const u16 last = hw->eeprom.word_size - 1;
   NalMaskedDebugPrint(NAL_DBG_EEPROM, "Reading word 0x%x from EEPROM to save it off.\n", last);
   bool works = false;
-  if (const std::optional<u16> saved = ReadEepromWord(hw, last); saved && ReadsAreBelievable(hw)) {
+  if (const std::optional<u16> saved = ReadEepromWord(hw, last); saved && AddressWidthIsProved(hw)) {
     NalMaskedDebugPrint(NAL_DBG_EEPROM, "Writing 0x%x to word 0x%x in EEPROM\n", kProbe, last);
     ixgbe_write_eeprom(hw, last, kProbe);  // judged by what is read back
     const u16 found = ReadEepromWord(hw, last).value_or(0);
@@ -86,7 +92,8 @@ bool _NalIxgbeDoesEepromAccessWork(NAL_ADAPTER_HANDLE adapter) {
 
 bool _NalIxgbeDetermineEepromType(NAL_ADAPTER_HANDLE adapter) {
   const auto& eeprom = Hw(adapter)->eeprom;
-  if (_NalIxgbeAreStoredSettingsWorkable(adapter)) {
+  // A checksum that was read through EERD is good with either width, and the size probe will write.
+  if (_NalIxgbeAreStoredSettingsWorkable(adapter) && AddressWidthIsProved(Hw(adapter))) {
     if (eeprom.type == EepromType::kNone) _NalIxgbeSetEepromMode(adapter, eeprom.address_bits);
     return true;
   }

@@ -4,6 +4,7 @@
 #include "intel/adapters/module3/ixgbe_eeprom.h"
 #include "intel/adapters/module3/ixgbe_i.h"
 #include "intel/shared/ixgbe/ixgbe_eeprom.h"
+#include "intel/src/nalwindow.h"
 
 using namespace ixgbe;
 
@@ -105,11 +106,7 @@ NAL_STATUS _NalIxgbeMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {
                         usable);
     flash.FlashSize = usable;
   }
-  if (flash.FlashSize == 0 ||
-      NalMmapAddress(&flash.FlashMappedAddress, flash.FlashBarAddress, &flash.FlashSize) != NAL_SUCCESS) {
-    flash.FlashMappedAddress = 0;
-    flash.FlashSize = 0;
-  }
+  NalMapFlashWindow(flash, flash.FlashSize);  // A failure leaves the size 0.
   return NAL_SUCCESS;
 }
 

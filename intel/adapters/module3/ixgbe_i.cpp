@@ -7,6 +7,7 @@
 #include "intel/adapters/module3/ixgbe_offload.h"
 #include "intel/adapters/module3/ixgbe_queues.h"
 #include "intel/shared/ixgbe/ixgbe_mbx.h"
+#include "intel/src/nalwindow.h"
 
 using namespace ixgbe;
 
@@ -17,19 +18,7 @@ constexpr u32 kMsixTableSize = 0x4000;
 
 bool OwnsHardware(NAL_ADAPTER_HANDLE adapter) { return adapter->InitFlags & NAL_INIT_HARDWARE; }
 
-// 0 when there is no such window or it cannot be mapped.
-u64 MapWindow(u64 physical, u32 size) {
-  u64 mapped = 0;
-  return physical != 0 && NalMmapAddress(&mapped, physical, &size) == NAL_SUCCESS ? mapped : 0;
-}
-
-void UnmapWindow(u64* mapped, u64 physical, u32 size) {
-  if (*mapped != 0) NalUnmapAddress(std::exchange(*mapped, 0), physical, size);
-}
-
-u64 _NalIxgbeGetMemoryAddress(const NAL_DEVICE* device) {
-  return NalGetMemoryResource(device, 0, NAL_RESOURCE_MEMORY);
-}
+constexpr auto _NalIxgbeGetMemoryAddress = NalMapRegisterWindow;
 
 // On the 82598 a flash, if there is one, takes the second memory window.
 u64 _NalIxgbeGetMsixAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
@@ -51,12 +40,9 @@ void _NalIxgbeStoreFlashAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* de
 }
 
 bool MapWindows(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
-  adapter->RegisterSetPhysical = _NalIxgbeGetMemoryAddress(device);
-  if (adapter->RegisterSet == 0)
-    adapter->RegisterSet = MapWindow(adapter->RegisterSetPhysical, kRegisterSetSize);
-  if (adapter->RegisterSet == 0) return false;
+  if (!_NalIxgbeGetMemoryAddress(adapter, device, kRegisterSetSize)) return false;
   adapter->MsixTablePhysical = _NalIxgbeGetMsixAddress(adapter, device);
-  adapter->MsixTable = MapWindow(adapter->MsixTablePhysical, kMsixTableSize);
+  adapter->MsixTable = NalMapWindow(adapter->MsixTablePhysical, kMsixTableSize);
   adapter->IoBase = _NalIxgbeGetIoAddress(device);
   return true;
 }
@@ -226,24 +212,18 @@ NAL_STATUS _NalIxgbeReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
   _NalIxgbeFreeTransmitResources(adapter);
   _NalIxgbeFreeReceiveResources(adapter);
 
-  NAL_FLASH_INFO& flash = adapter->FlashInfo;
-  UnmapWindow(&adapter->RegisterSet, adapter->RegisterSetPhysical, kRegisterSetSize);
-  UnmapWindow(&adapter->MsixTable, adapter->MsixTablePhysical, kMsixTableSize);
-  UnmapWindow(&flash.FlashMappedAddress, flash.FlashBarAddress, flash.FlashSize);
+  NalUnmapWindows(adapter, kRegisterSetSize);
+  NalUnmapWindow(&adapter->MsixTable, adapter->MsixTablePhysical, kMsixTableSize);
   adapter->FamilyBlock = nullptr;
   return NAL_SUCCESS;
 }
 
 NAL_STATUS _NalIxgbeReadMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u32* value) {
-  if (offset > kRegisterSetSize - sizeof(u32)) return InvalidMacRegister();
-  *value = NalReadRegister32(adapter->RegisterSet + offset);
-  return NAL_SUCCESS;
+  return NalReadRegisterWindow(adapter, kRegisterSetSize, offset, value);
 }
 
 NAL_STATUS _NalIxgbeWriteMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u32 value) {
-  if (offset > kRegisterSetSize - sizeof(u32)) return InvalidMacRegister();
-  NalWriteRegister32(adapter->RegisterSet + offset, value);
-  return NAL_SUCCESS;
+  return NalWriteRegisterWindow(adapter, kRegisterSetSize, offset, value);
 }
 
 NAL_STATUS _NalIxgbeSetInterrupts(NAL_ADAPTER_HANDLE adapter, bool enable) {

@@ -21,6 +21,8 @@ NAL_STATUS _NalIxgbeSetupMacSecDefaults(NAL_ADAPTER_HANDLE adapter) {
   return _NalSetupMacSecDefaults(adapter, address);
 }
 
+constexpr auto _NalIxgbeSetupTupleDefaults = _NalSetupTupleDefaults;
+
 NAL_STATUS _NalIxgbeSetupTimeSyncDefaults(NAL_ADAPTER_HANDLE adapter) {
   const NAL_TIMESYNC_PARAMETERS parameters = {{0, 1}};
   return NalSetTimesyncParams(adapter, &parameters);
@@ -32,7 +34,7 @@ constexpr struct {
 } kDefaults[] = {{NAL_OFFLOAD_TSO, _NalSetupTsoDefaults},
                  {NAL_OFFLOAD_MACSEC, _NalIxgbeSetupMacSecDefaults},
                  {NAL_OFFLOAD_IPSEC, _NalSetupIpSecDefaults},
-                 {NAL_OFFLOAD_TUPLE, _NalSetupTupleDefaults},
+                 {NAL_OFFLOAD_TUPLE, _NalIxgbeSetupTupleDefaults},
                  {NAL_OFFLOAD_TIMESYNC, _NalIxgbeSetupTimeSyncDefaults}};
 
 NAL_STATUS EnableInMac(NAL_ADAPTER_HANDLE adapter, u32 bits) {

@@ -33,8 +33,12 @@ bool AllocateRing(Queue& queue, u32 count) {
   return static_cast<bool>(queue.Ring);
 }
 
-template <typename Queue>
-void FreeQueue(Queue& queue) {
+// A queue keeps its descriptor type for its next ring.
+void _NalIxgbeFreeTransmitResourcesPerQueue(NAL_IXGBE_TX_QUEUE& queue) {
+  queue = {.DescriptorType = queue.DescriptorType};
+}
+
+void _NalIxgbeFreeReceiveResourcesPerQueue(NAL_IXGBE_RX_QUEUE& queue) {
   queue = {.DescriptorType = queue.DescriptorType};
 }
 
@@ -61,7 +65,7 @@ NAL_STATUS _NalIxgbeAllocateTransmitResourcesPerQueue(NAL_IXGBE_TX_QUEUE& queue,
     queue.HeadWriteBack = NalDmaBlock(sizeof(u32), kHeadWriteBackAlignment);
   }
   if (!queue.BufferIndex || !queue.HeadWriteBack) {
-    FreeQueue(queue);
+    _NalIxgbeFreeTransmitResourcesPerQueue(queue);
     return AllocationFailed();
   }
   ForgetPoolBuffers(queue);
@@ -86,7 +90,7 @@ NAL_STATUS _NalIxgbeAllocateReceiveResourcesPerQueue(NAL_ADAPTER_HANDLE adapter,
   NAL_IXGBE_RX_QUEUE& queue = Block(adapter).RxQueues[q];
   if (IsDefault(count)) count = q == 0 ? kFirstRxRing : kOtherRings;
   if (queue.Ring || (AllocateRing(queue, count) && AllocateReceiveBuffers(queue))) return NAL_SUCCESS;
-  FreeQueue(queue);
+  _NalIxgbeFreeReceiveResourcesPerQueue(queue);
   return AllocationFailed();
 }
 
@@ -102,6 +106,33 @@ void _NalIxgbeSetupRxDefaultsOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
   Modify(hw, reg::SRRCTL(q), kSplitControlFields,
          kBufferKilobytes | Block(adapter).RxQueues[q].DescriptorType << kTypeShift);
   if (!Is82598(adapter)) SetBits(hw, reg::VMOLR(q), kPoolDefaults);
+}
+
+NAL_STATUS SetUpReceiveRing(Form form, NAL_ADAPTER_HANDLE adapter, u32 q) {
+  NAL_IXGBE_RX_QUEUE& queue = Block(adapter).RxQueues[q];
+  if (!queue.Ring) return ResourceUnavailable();
+  for (u32 i = 0; i < queue.DescriptorCount; ++i) {
+    ArmReceiveDescriptor(form, queue, i);
+    queue.RingCopy[i] = {};
+  }
+  queue.ResourceCount = 0;
+  queue.NextToClean = 0;
+  SetBits(Hw(adapter), reg::RxQueue(q) + reg::kQueueControl, kQueueEnable);
+  _NalIxgbeSetupRxDefaultsOnQueue(adapter, q);
+  ProgramRing(Hw(adapter), queue, reg::RxQueue(q), queue.DescriptorCount - 1);
+  return NAL_SUCCESS;
+}
+
+NAL_STATUS _NalIxgbeSetupReceiveStructuresPerQueueEx(NAL_ADAPTER_HANDLE adapter, u32 q) {
+  return SetUpReceiveRing(Form::kUpright, adapter, q);
+}
+
+NAL_STATUS _NalIxgbe82598Rev0SetupReceiveStructuresPerQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
+  return SetUpReceiveRing(Form::kInverted, adapter, q);
+}
+
+void _NalIxgbeWriteTransmitRegisterDefaults(NAL_ADAPTER_HANDLE adapter, u32 q) {
+  ProgramRing(Hw(adapter), Block(adapter).TxQueues[q], reg::TxQueue(q), 0);
 }
 
 // The prototype 82599 passes no frame until these bits, which are not documented, are set.
@@ -159,13 +190,13 @@ NAL_STATUS _NalIxgbeAllocateReceiveResources(NAL_ADAPTER_HANDLE adapter, u32 cou
 }
 
 NAL_STATUS _NalIxgbeFreeTransmitResources(NAL_ADAPTER_HANDLE adapter) {
-  for (NAL_IXGBE_TX_QUEUE& queue : TxQueues(adapter)) FreeQueue(queue);
+  for (NAL_IXGBE_TX_QUEUE& queue : TxQueues(adapter)) _NalIxgbeFreeTransmitResourcesPerQueue(queue);
   return _NalFreeTransmitBuffers(adapter);
 }
 
 NAL_STATUS _NalIxgbeFreeReceiveResources(NAL_ADAPTER_HANDLE adapter) {
   NAL_IXGBE_ADAPTER_STRUCTURE& block = Block(adapter);
-  for (u32 q = 0; q < block.RxQueueCount; ++q) FreeQueue(block.RxQueues[q]);
+  for (u32 q = 0; q < block.RxQueueCount; ++q) _NalIxgbeFreeReceiveResourcesPerQueue(block.RxQueues[q]);
   return NAL_SUCCESS;
 }
 
@@ -183,18 +214,8 @@ NAL_STATUS _NalIxgbeSetupTxRxResources(NAL_ADAPTER_HANDLE adapter) {
 }
 
 NAL_STATUS _NalIxgbeSetupReceiveStructuresPerQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
-  NAL_IXGBE_RX_QUEUE& queue = Block(adapter).RxQueues[q];
-  if (!queue.Ring) return ResourceUnavailable();
-  for (u32 i = 0; i < queue.DescriptorCount; ++i) {
-    ArmReceiveDescriptor(adapter, queue, i);
-    queue.RingCopy[i] = {};
-  }
-  queue.ResourceCount = 0;
-  queue.NextToClean = 0;
-  SetBits(Hw(adapter), reg::RxQueue(q) + reg::kQueueControl, kQueueEnable);
-  _NalIxgbeSetupRxDefaultsOnQueue(adapter, q);
-  ProgramRing(Hw(adapter), queue, reg::RxQueue(q), queue.DescriptorCount - 1);
-  return NAL_SUCCESS;
+  return Is82598Revision0(adapter) ? _NalIxgbe82598Rev0SetupReceiveStructuresPerQueue(adapter, q)
+                                   : _NalIxgbeSetupReceiveStructuresPerQueueEx(adapter, q);
 }
 
 NAL_STATUS _NalIxgbeSetupTransmitStructuresPerQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
@@ -209,7 +230,7 @@ NAL_STATUS _NalIxgbeSetupTransmitStructuresPerQueue(NAL_ADAPTER_HANDLE adapter, 
   for (u32 i = 0; i < queue.DescriptorCount; ++i)
     _NalReleaseTransmitBufferAt(adapter, &queue.BufferIndex[i], q);
   ForgetPoolBuffers(queue);
-  ProgramRing(hw, queue, reg::TxQueue(q), 0);
+  _NalIxgbeWriteTransmitRegisterDefaults(adapter, q);
   if (adapter->TxResourceMethod == kByHeadWriteBack) {
     NalWriteDma<u32>(queue.HeadWriteBack.Address(), 0);
     Write(hw, reg::TDWBAL(q), NalLow32(queue.HeadWriteBack.PhysicalAddress()) | kWriteBackEnable);

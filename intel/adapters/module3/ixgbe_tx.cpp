@@ -13,8 +13,8 @@ bool IsOfType(const TxDescriptor& descriptor, u32 type) {
   return (descriptor.command & (tx::kExtended | tx::kTypeMask)) == (tx::kExtended | type);
 }
 
-TxDescriptor DescriptorAt(NAL_ADAPTER_HANDLE adapter, const NAL_IXGBE_TX_QUEUE& queue, u32 index) {
-  return std::bit_cast<TxDescriptor>(LoadDescriptor(adapter, queue, index));
+TxDescriptor DescriptorAt(Form form, const NAL_IXGBE_TX_QUEUE& queue, u32 index) {
+  return std::bit_cast<TxDescriptor>(LoadDescriptor(form, queue, index));
 }
 
 u32 Before(const NAL_IXGBE_TX_QUEUE& queue, u32 index) {
@@ -60,26 +60,33 @@ void CountTransmit(NAL_ADAPTER_HANDLE adapter, u32 length) {
 }
 
 NAL_STATUS _NalIxgbeConfirmTransmit(NAL_ADAPTER_HANDLE adapter, u32 q, u32 timeout) {
+  // Revision 0 has no variant of its own for a frame that comes with its descriptor.
+  const Form form = Is82598Revision0(adapter) ? Form::kInverted : Form::kUpright;
   NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
   const u32 last = Before(queue, queue.NextToUse);
   const u32 tail = Read(Hw(adapter), queue.TailRegister);
   const bool sent = NalPoll(timeout, Microseconds{1}, [&] {
     if (adapter->TxResourceMethod == kByHeadWriteBack)
       return NalReadDma<u32>(queue.HeadWriteBack.Address()) == tail;
-    return (DescriptorAt(adapter, queue, last).status & tx::kDone) != 0;
+    return (DescriptorAt(form, queue, last).status & tx::kDone) != 0;
   });
   if (!sent) return TransmitTimedOut();
   _NalReleaseTransmitBufferAt(adapter, &queue.BufferIndex[last], q);
   return NAL_SUCCESS;
 }
 
+NAL_STATUS _NalIxgbe82598Rev0ConfirmTransmit(NAL_ADAPTER_HANDLE adapter, u32 q, u32 timeout) {
+  _NalIxgbeConfirmTransmit(adapter, q, timeout);  // Whether the frame left shows when it is received.
+  return NAL_SUCCESS;
+}
+
 // One descriptor always stays unused, so that a full ring differs from an empty one.
-u32 CountByDescriptors(NAL_ADAPTER_HANDLE adapter, u32 q) {
+u32 CountByDescriptors(Form form, NAL_ADAPTER_HANDLE adapter, u32 q) {
   NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
   u32 passed = 0;
   for (; passed < queue.DescriptorCount; ++passed) {
     const u32 index = (queue.NextToUse + passed) % queue.DescriptorCount;
-    const TxDescriptor descriptor = DescriptorAt(adapter, queue, index);
+    const TxDescriptor descriptor = DescriptorAt(form, queue, index);
     const bool unused = descriptor.address == 0 && descriptor.command == 0 && descriptor.status == 0;
     if (unused || IsOfType(descriptor, tx::kTypeContext)) continue;
     if (!(descriptor.status & tx::kDone)) break;
@@ -102,6 +109,48 @@ u32 CountByHead(NAL_ADAPTER_HANDLE adapter, u32 q, u32 head) {
     _NalReleaseTransmitBufferAt(adapter, &queue.BufferIndex[index], q);
   }
   return usable;
+}
+
+NAL_STATUS CountUsableDescriptors(Form form, NAL_ADAPTER_HANDLE adapter, u32 q, u32* count) {
+  if (count == nullptr) return NAL_INVALID_PARAMETER;
+  const NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
+  // A ring that was allocated but never programmed has no tail register yet.
+  if (queue.TailRegister == 0) {
+    *count = 0;
+  } else if (adapter->TxResourceMethod == kByHeadRegister) {
+    *count = CountByHead(adapter, q, Read(Hw(adapter), queue.HeadRegister));
+  } else if (adapter->TxResourceMethod == kByHeadWriteBack) {
+    *count = CountByHead(adapter, q, NalReadDma<u32>(queue.HeadWriteBack.Address()));
+  } else {
+    *count = CountByDescriptors(form, adapter, q);
+  }
+  return NAL_SUCCESS;
+}
+
+NAL_STATUS Transmit(Form form, NAL_ADAPTER_HANDLE adapter, u32 q, const u8* data, u32 length,
+                    const NAL_GENERIC_DESCRIPTOR* descriptor) {
+  if (descriptor == nullptr) return NAL_INVALID_PARAMETER;
+  if (length > kBufferSize) return PacketTooLarge();
+  NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
+  auto entry = std::bit_cast<TxDescriptor>(*descriptor);
+
+  if (data == nullptr) {
+    CountUsableDescriptors(form, adapter, q, &queue.FreeCount);
+  } else {
+    _NalGetTransmitResourceCountOnQueue(adapter, q, &queue.FreeCount);
+  }
+  // A frame that is not yet complete must leave room for its end.
+  if (queue.FreeCount < (entry.command & tx::kEndOfPacket ? 3 : 4)) return ResourceUnavailable();
+  const bool carries_frame = data != nullptr && !IsOfType(entry, tx::kTypeContext);
+  if (carries_frame && !AttachFrame(adapter, q, data, length, &entry)) return ResourceUnavailable();
+
+  StoreDescriptor(form, queue, queue.NextToUse, std::bit_cast<NAL_GENERIC_DESCRIPTOR>(entry));
+  queue.NextToUse = (queue.NextToUse + 1) % queue.DescriptorCount;
+  // A write that fails shows as a frame that does not leave.
+  const auto write = IsVirtualFunction(adapter) ? _NalIxgbeVirtWriteMacRegister32 : NalWriteMacRegister32;
+  write(adapter, queue.TailRegister, queue.NextToUse);
+  CountTransmit(adapter, length);
+  return NAL_SUCCESS;
 }
 
 }  // namespace
@@ -131,31 +180,18 @@ NAL_STATUS _NalIxgbeTransmitDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q, const
 NAL_STATUS _NalIxgbeTransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q, const u8* data,
                                                      u32 length, u32* /*flags*/,
                                                      const NAL_GENERIC_DESCRIPTOR* descriptor) {
-  if (descriptor == nullptr) return NAL_INVALID_PARAMETER;
-  if (length > kBufferSize) return PacketTooLarge();
-  NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
-  auto entry = std::bit_cast<TxDescriptor>(*descriptor);
+  return Transmit(Form::kUpright, adapter, q, data, length, descriptor);
+}
 
-  if (data == nullptr) {
-    _NalIxgbeGetTransmitDescriptorCountOnQueue(adapter, q, &queue.FreeCount);
-  } else {
-    _NalGetTransmitResourceCountOnQueue(adapter, q, &queue.FreeCount);
-  }
-  // A frame that is not yet complete must leave room for its end.
-  if (queue.FreeCount < (entry.command & tx::kEndOfPacket ? 3 : 4)) return ResourceUnavailable();
-  const bool carries_frame = data != nullptr && !IsOfType(entry, tx::kTypeContext);
-  if (carries_frame && !AttachFrame(adapter, q, data, length, &entry)) return ResourceUnavailable();
-
-  StoreDescriptor(adapter, queue, queue.NextToUse, std::bit_cast<NAL_GENERIC_DESCRIPTOR>(entry));
-  queue.NextToUse = (queue.NextToUse + 1) % queue.DescriptorCount;
-  WriteTail(adapter, queue.TailRegister, queue.NextToUse);
-  CountTransmit(adapter, length);
-  return NAL_SUCCESS;
+NAL_STATUS _NalIxgbe82598Rev0TransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q,
+                                                              const u8* data, u32 length, u32* /*flags*/,
+                                                              const NAL_GENERIC_DESCRIPTOR* descriptor) {
+  return Transmit(Form::kInverted, adapter, q, data, length, descriptor);
 }
 
 NAL_STATUS _NalIxgbeTransmitDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q,
                                               const NAL_GENERIC_DESCRIPTOR* descriptor) {
-  return _NalIxgbeTransmitDataAndDescriptorOnQueue(adapter, q, nullptr, 0, nullptr, descriptor);
+  return adapter->Dispatch.TransmitDataAndDescriptorOnQueue(adapter, q, nullptr, 0, nullptr, descriptor);
 }
 
 NAL_STATUS _NalIxgbeTransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 q, const u8* data,
@@ -168,28 +204,21 @@ NAL_STATUS _NalIxgbeTransmitDataAndDescOnQueueAndConfirm(NAL_ADAPTER_HANDLE adap
                                                          u32 length, u32 timeout, u32* flags,
                                                          const NAL_GENERIC_DESCRIPTOR* descriptor) {
   const NAL_STATUS queued =
-      _NalIxgbeTransmitDataAndDescriptorOnQueue(adapter, q, data, length, flags, descriptor);
+      adapter->Dispatch.TransmitDataAndDescriptorOnQueue(adapter, q, data, length, flags, descriptor);
   return queued != NAL_SUCCESS ? queued : _NalIxgbeConfirmTransmit(adapter, q, timeout);
 }
 
 NAL_STATUS _NalIxgbe82598Rev0TransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 q, const u8* data,
                                                            u32 length, u32 timeout, u32* flags) {
-  const NAL_STATUS result = _NalIxgbeTransmitDataOnQueueAndConfirm(adapter, q, data, length, timeout, flags);
-  return result == TransmitTimedOut() ? NAL_SUCCESS : result;
+  if (const NAL_STATUS error = _NalIxgbeTransmitDataOnQueue(adapter, q, data, length, flags)) return error;
+  return _NalIxgbe82598Rev0ConfirmTransmit(adapter, q, timeout);
 }
 
 NAL_STATUS _NalIxgbeGetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q, u32* count) {
-  if (count == nullptr) return NAL_INVALID_PARAMETER;
-  const NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
-  // A ring that was allocated but never programmed has no tail register yet.
-  if (queue.TailRegister == 0) {
-    *count = 0;
-  } else if (adapter->TxResourceMethod == kByHeadRegister) {
-    *count = CountByHead(adapter, q, Read(Hw(adapter), queue.HeadRegister));
-  } else if (adapter->TxResourceMethod == kByHeadWriteBack) {
-    *count = CountByHead(adapter, q, NalReadDma<u32>(queue.HeadWriteBack.Address()));
-  } else {
-    *count = CountByDescriptors(adapter, q);
-  }
-  return NAL_SUCCESS;
+  return CountUsableDescriptors(Form::kUpright, adapter, q, count);
+}
+
+NAL_STATUS _NalIxgbe82598Rev0GetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q,
+                                                               u32* count) {
+  return CountUsableDescriptors(Form::kInverted, adapter, q, count);
 }

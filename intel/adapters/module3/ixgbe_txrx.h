@@ -20,10 +20,6 @@ NAL_STATUS _NalIxgbeTransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u3
 NAL_STATUS _NalIxgbeTransmitDataAndDescOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue,
                                                          const u8* data, u32 length, u32 timeout, u32* flags,
                                                          const NAL_GENERIC_DESCRIPTOR* descriptor);
-// Does not report a missing confirmation: whether the frame left shows when it is received.
-NAL_STATUS _NalIxgbe82598Rev0TransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue,
-                                                           const u8* data, u32 length, u32 timeout,
-                                                           u32* flags);
 
 // Also gives the pool back the buffers of frames that have left.
 NAL_STATUS _NalIxgbeGetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count);
@@ -36,3 +32,20 @@ NAL_STATUS _NalIxgbeReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, 
                                                     u32* length, u32* flags,
                                                     NAL_GENERIC_DESCRIPTOR* descriptor);
 NAL_STATUS _NalIxgbeGetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count);
+
+// The same for revision 0 of the 82598, whose descriptors lie bit-inverted in memory. Callers give and
+// get them upright.
+NAL_STATUS _NalIxgbe82598Rev0TransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                              const u8* data, u32 length, u32* flags,
+                                                              const NAL_GENERIC_DESCRIPTOR* descriptor);
+// Does not report a missing confirmation.
+NAL_STATUS _NalIxgbe82598Rev0TransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                           const u8* data, u32 length, u32 timeout,
+                                                           u32* flags);
+NAL_STATUS _NalIxgbe82598Rev0GetTransmitDescriptorCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                               u32* count);
+NAL_STATUS _NalIxgbe82598Rev0ReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                             u8* buffer, u32* length, u32* flags,
+                                                             NAL_GENERIC_DESCRIPTOR* descriptor);
+NAL_STATUS _NalIxgbe82598Rev0GetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue,
+                                                            u32* count);

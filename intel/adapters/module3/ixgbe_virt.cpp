@@ -1,7 +1,7 @@
 // Virtual-function locations, and register writes by way of the parent.
 #include "intel/adapters/module3/ixgbe_virt.h"
 
-#include "intel/adapters/module3/ixgbe_i.h"
+#include "intel/adapters/module3/ixgbe_ring.h"
 #include "intel/shared/ixgbe/ixgbe_vf.h"
 
 bool _NalIxgbeVirtIsVirtualDevice(const NAL_DEVICE_LOCATION* location) {
@@ -12,10 +12,8 @@ NAL_STATUS _NalIxgbeVirtWriteMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offse
   return NalWriteMacRegister32(adapter->Parent, ixgbe_virt_get_mac_register_offset(offset), value);
 }
 
-void ixgbe::WriteTail(NAL_ADAPTER_HANDLE adapter, u32 tail_register, u32 index) {
-  if (IsVirtualFunction(adapter)) {
-    _NalIxgbeVirtWriteMacRegister32(adapter, tail_register, index);
-  } else {
-    NalWriteMacRegister32(adapter, tail_register, index);
-  }
+void _NalIxgbeVirtGiveRxDescToHardware(NAL_ADAPTER_HANDLE adapter, u32 q, u32 index) {
+  NAL_IXGBE_RX_QUEUE& queue = ixgbe::Block(adapter).RxQueues[q];
+  ixgbe::RecycleReceiveDescriptor(ixgbe::Form::kUpright, queue, index);
+  _NalIxgbeVirtWriteMacRegister32(adapter, queue.TailRegister, index);
 }

@@ -10,9 +10,5 @@ bool _NalIxgbeVirtIsVirtualDevice(const NAL_DEVICE_LOCATION* location);
 // gives InvalidHandle and such a function cannot move frames.
 NAL_STATUS _NalIxgbeVirtWriteMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u32 value);
 
-namespace ixgbe {
-
-// Moves a ring's tail, on a virtual function through the above. A failure shows as a lost frame.
-void WriteTail(NAL_ADAPTER_HANDLE adapter, u32 tail_register, u32 index);
-
-}  // namespace ixgbe
+// Returns a receive descriptor, moving the tail through the above. A failure shows as a lost frame.
+void _NalIxgbeVirtGiveRxDescToHardware(NAL_ADAPTER_HANDLE adapter, u32 queue, u32 index);

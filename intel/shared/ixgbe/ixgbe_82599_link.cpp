@@ -32,7 +32,9 @@ constexpr LinkMode kLinkModes[] = {
     {autoc::kModeBackplaneAlternate, 0, true, true}, {autoc::kModeBackplaneSgmii, kSpeed100M, true, true},
 };
 
-const LinkMode& ModeOf(u32 autoc_value) { return kLinkModes[(autoc_value & autoc::kModeMask) >> 13]; }
+const LinkMode& ModeOf(u32 autoc_value) {
+  return kLinkModes[(autoc_value & autoc::kModeMask) >> autoc::kModeShift];
+}
 
 s32 ApplyAutoc(ixgbe_hw* hw, u32 value, bool wait) {
   if (RestartLink(hw, value, wait && ModeOf(value).backplane)) return kSuccess;

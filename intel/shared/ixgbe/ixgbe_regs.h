@@ -155,7 +155,8 @@ inline constexpr u32 kAsymmetricPause = Bit(29);
 inline constexpr u32 kKx = Bit(30);
 inline constexpr u32 kKx4 = Bit(31);
 
-inline constexpr u32 kModeMask = 0xE000;
+inline constexpr u32 kModeShift = 13;
+inline constexpr u32 kModeMask = 0x7 << kModeShift;
 inline constexpr u32 kMode1g = 0x0000;
 inline constexpr u32 kMode10gParallel = 0x2000;
 inline constexpr u32 kMode1gAutoneg = 0x4000;

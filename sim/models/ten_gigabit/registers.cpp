@@ -32,13 +32,15 @@ constexpr Row kCommon[] = {
 };
 
 constexpr Row k82598Only[] = {
-    {0x200, 0xCFCFCFEF},         {0x3D04, kAllBits},    {0x4298, kAllBits},         {0x5008, 0x00034FFF},
-    {0x11000, 0x1F000, 0x10000}, {0x11010, 0xF800000F}, {0xA200, kAllBits, 0, 512},
+    {0x200, 0xCFCFCFEF},        {0x3D04, kAllBits},          {0x4298, kAllBits},
+    {0x5008, 0x00034FFF},       {0x11000, 0x1F000, 0x10000}, {0x11010, 0xF800000F},
+    {0xA200, kAllBits, 0, 512}, {0x7F40, kAllBits},  // transmit arbiter
 };
 
 constexpr Row kLaterOnly[] = {
     {reg::kTransmitControl, 1}, {reg::kSecurityControl, 0x2}, {0xA600, kAllBits, 0, 256},  // address pools
     {0xA600, kAllBits, 1},      {0xF000, 0x1F000000, 0, 64},  {0x11010, 0xF80000FF},
+    {0x4900, kAllBits},  // transmit arbiter
 };
 
 // Only their offsets, counts and strides matter.

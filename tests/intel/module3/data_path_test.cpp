@@ -62,11 +62,30 @@ TEST(Module3DataPath, FramesKeepComingWithEveryDescriptorFormatAndCountingMethod
       for (u32 length = 100; length < 400; length += 2) {
         ASSERT_EQ(NalTransmitData(bench.adapter, Frame(length).data(), length, nullptr), NAL_SUCCESS);
         ASSERT_EQ(bench.Send(Frame(length + 1)), NAL_SUCCESS);
+        u32 waiting = 0;
+        NalGetReceiveResourceCountOnQueue(bench.adapter, 0, &waiting);
+        ASSERT_EQ(waiting, 2u);
         ASSERT_EQ(bench.Take(), Frame(length));
         ASSERT_EQ(bench.Take(), Frame(length + 1));
       }
       EXPECT_EQ(bench.Take(), Bytes{});
     }
+  }
+}
+
+TEST(Module3DataPath, ACallersDescriptorReachesTheControllerAndIsConfirmed) {
+  for (const std::string& description : {k82598Revision0, k82599}) {
+    Looped bench(description);
+    const NAL_GENERIC_DESCRIPTOR own = {0, 0x0123'0000'4B00'0000};  // with a VLAN tag
+    const auto send = [&] {
+      return NalTransmitDataAndDescOnQueueAndConfirm(bench.adapter, 0, Frame(80).data(), 80, 0, nullptr,
+                                                     &own);
+    };
+    EXPECT_EQ(send(), NAL_SUCCESS);
+    EXPECT_THAT(bench.fetched.at(0), testing::ElementsAre(testing::_, testing::_, 0x4B000050, 0x01230000));
+    EXPECT_EQ(bench.Take(), Frame(80));
+    bench.hardware.data_path().set_stalled(true);
+    EXPECT_EQ(send(), TransmitTimedOut());
   }
 }
 
@@ -169,6 +188,13 @@ TEST(Module3Filters, AnAddressBelongsToTheQueuesOfItsPool) {
     bench.hw->mac.ops.set_rar(bench.hw, 5, other, 3, 0);
     EXPECT_FALSE(NalCheckMacAdrForQueue(bench.adapter, other, queue_of_pool3));
   }
+}
+
+TEST(Module3Filters, AVlanIdIsOneBitOfTheTable) {
+  Bench bench(k82599);
+  bench.hardware.registers()[0xA00C] = 1 << 4;
+  EXPECT_TRUE(NalIsVlanIdEnabled(bench.adapter, 100));
+  EXPECT_FALSE(NalIsVlanIdEnabled(bench.adapter, 101));
 }
 
 TEST(Module3Filters, TheLastEntryIsKeptForThePortsSanAddress) {

@@ -1,5 +1,6 @@
 // Modules, PHYs, and the search for a link.
 #include "intel/shared/ixgbe/ixgbe_common.h"
+#include "intel/shared/ixgbe/ixgbe_x540.h"
 #include "tests/intel/module3/bench.h"
 
 namespace module3test {
@@ -145,6 +146,29 @@ TEST(Module3Link, SmartSpeedFallsBackWhenKrDoesNotTrain) {
   bench.hw->phy.smart_speed = SmartSpeed::kOn;
   EXPECT_EQ(Negotiate(bench), NAL_SPEED_10G_FULL);
   EXPECT_TRUE(bench.hw->phy.smart_speed_active);
+}
+
+TEST(Module3Link, AChangeShowsOnceOrForAsLongAsATwoSpeedModuleHasNoPartner) {
+  Bench bench(k82599Sfp);
+  bench.Reset();
+  bench.hardware.interrupts().Raise(1 << 20);
+  EXPECT_TRUE(NalHasLinkChanged(bench.adapter));
+  EXPECT_FALSE(NalHasLinkChanged(bench.adapter));
+  bench.hardware.port().set_partner_speed(0);
+  EXPECT_TRUE(NalHasLinkChanged(bench.adapter));
+}
+
+TEST(Module3Link, AnX540ThatIsNoPrototypeLeavesTheLinkToItsPhy) {
+  Bench bench(kX540);
+  u32 id = 0;
+  NalGetPhyId(bench.adapter, &id);
+  EXPECT_EQ(id, model::kOtherBaseTPhyId);
+  EXPECT_EQ(ixgbe_setup_link(bench.hw, kSpeed1G, true, false), kErrNotImplemented);
+
+  bench.hw->device_id = 0;
+  ixgbe_init_ops_X540(bench.hw);
+  EXPECT_EQ(ixgbe_setup_link(bench.hw, kSpeed1G, true, false), kSuccess);
+  EXPECT_EQ(bench.hardware.port().Speed(), 1000u);
 }
 
 TEST(Module3Link, FlowControlIsAdvertisedOnlyWithWaterMarks) {

@@ -40,6 +40,13 @@ TEST(Module3Loopback, FramesTurnBackWhereTheModeSaysAndTheLinkIsNormalAfterwards
   }
 }
 
+TEST(Module3Loopback, TheTransmitCountCanBeTakenFromTheController) {
+  Bench bench(k82599);
+  bench.hardware.registers()[model::reg::kPacketsSent] = 7;
+  bench.node->FunctionPointers.CudlFuncUpdateTxStats(bench.node, nullptr);
+  EXPECT_EQ(bench.node->VuduzStats.PacketsSent, 7u);
+}
+
 TEST(Module3Loopback, NeedsNeitherALinkNorAModule) {
   for (const bool has_module : {true, false}) {
     Bench bench(k82599Sfp + ",fault=no-link", [&](Model& m) {

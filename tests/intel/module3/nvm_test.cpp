@@ -21,6 +21,9 @@ TEST(Module3Eeprom, AWrittenWordAndItsChecksumBecomePermanent) {
     EXPECT_EQ(NalUpdateEepromChecksum(bench.adapter), NAL_SUCCESS);
 
     const std::vector<u16> image = bench.hardware.NvmImage();
+    u16 size_word = 0;
+    EXPECT_EQ(NalCalculateEepromSizeWord(bench.adapter, &size_word), NAL_SUCCESS);
+    EXPECT_EQ(size_word, adapter == kX540 ? 0x0540 : 0x0640);
     EXPECT_EQ(image[0x42], 0xBEEF);
     EXPECT_EQ(image[Nvm::kChecksumWord], checksum);
     bench.hardware.nvm().Seal();
@@ -87,6 +90,41 @@ TEST(Module3Eeprom, AProbeThatCannotBeReadBackIsUndoneAllTheSame) {
   EXPECT_EQ(EepromWords(bench), 0u);
   EXPECT_NE(eeprom.write_count(), 0u);
   EXPECT_TRUE(eeprom.words() == before);
+}
+
+TEST(Module3Eeprom, DetectionNeverWritesWithTheWrongAddressWidth) {
+  static constexpr u32 kWideAddress = 1 << 10;
+  const struct {
+    const char* part;
+    Preparation prepare;
+    u32 words;
+  } rows[] = {
+      {"large, its own probe fails",
+       [](Model& m) { m.nvm().set_read_hangs([](u32 word) { return word == 16383; }); }, 0},
+      {"small, read through EERD", [](Model& m) { m.nvm().Refit(256, 8); }, 256},
+      {"small and blank",
+       [](Model& m) {
+         m.nvm().Refit(256, 8);
+         std::ranges::fill(m.nvm().eeprom().words(), 0xFFFF);
+       },
+       0},
+      {"large, unrecognised and taken for small",
+       [](Model& m) {
+         RemoveSignature(m);
+         m.registers().StickBits(model::reg::kEec, kWideAddress, 0);
+       },
+       4096},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.part);
+    Bench bench(k82599, [&](Model& m) {
+      row.prepare(m);
+      m.nvm().eeprom().words()[Nvm::kChecksumWord] = 0xFFFF;
+    });
+    const std::vector<u16> before = bench.hardware.nvm().eeprom().words();
+    EXPECT_EQ(EepromWords(bench), row.words);
+    EXPECT_TRUE(bench.hardware.nvm().eeprom().words() == before);
+  }
 }
 
 TEST(Module3Eeprom, TheX540TakesItFromAFirmwareThatKeepsIt) {

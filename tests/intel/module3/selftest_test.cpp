@@ -1,5 +1,16 @@
 // The self-tests on healthy and on broken adapters.
+#include "intel/adapters/module3/ixgbe_queues.h"
 #include "tests/intel/module3/bench.h"
+
+namespace {
+int g_allocations_until_failure = -1;
+}
+
+// Lets a test fail one of the allocations that the Intel layers check.
+void* operator new(size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  if (g_allocations_until_failure >= 0 && g_allocations_until_failure-- == 0) return nullptr;
+  return operator new(size);
+}
 
 namespace module3test {
 namespace {
@@ -53,7 +64,7 @@ const std::vector<SelfTestCase> kLimits = {
         kNotImplemented),
     {k82599Prototype, kPhyLoopback, kNoLoopback},
     {kVirtualFunction, kRegisters, kRegisterFailure},
-    {kVirtualFunction, kInterrupt, kPassed},
+    {kVirtualFunction, kInterrupt, kNotImplemented},
     {kVirtualFunction, kPhyLoopback, kNoLoopback},
     {kVirtualFunction, kFifo, kFifoFailure},
     {kVirtualFunction, kEeprom, kEepromFailure},
@@ -133,6 +144,13 @@ TEST(Module3Registers, TheFailingRegisterIsNamed) {
   EXPECT_EQ(bench.open->failing_register(), Model::kStuckRegister);
 }
 
+TEST(Module3Registers, AScriptThatLacksALineIsNotAPass) {
+  Bench bench(k82599);
+  g_allocations_until_failure = 500;
+  EXPECT_EQ(Text(bench.node->FunctionPointers.CudlFuncTestAdapterRegisters(bench.node, nullptr, nullptr)),
+            kNoMemory);
+}
+
 TEST(Module3Interrupt, AMissingMessagePageIsNotAPass) {
   Bench bench(k82599);
   bench.Reset();
@@ -148,6 +166,7 @@ TEST(Module3Lifecycle, RunningOutOfDmaMemoryFailsTheTestAndLeavesNothingBehind) 
     EXPECT_EQ(bench.open->Run(kEeprom), "Adapter not ready");
     EXPECT_EQ(Text(NalStartAdapter(bench.adapter)), kNoMemory);
     EXPECT_EQ(NalSetReceiveUnit(bench.adapter, true), ResourceUnavailable());
+    EXPECT_EQ(_NalIxgbeSetupReceiveStructuresPerQueue(bench.adapter, 0), ResourceUnavailable());
   }
 }
 

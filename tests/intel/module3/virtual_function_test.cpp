@@ -1,4 +1,5 @@
 // The mailboxes and the virtual function.
+#include "intel/adapters/module3/ixgbe_virt.h"
 #include "intel/adapters/module3/module3.h"
 #include "tests/intel/module3/bench.h"
 
@@ -55,6 +56,7 @@ TEST_F(Module3VirtualFunction, StartsAndShowsItsLinkButHasNoMailbox) {
   EXPECT_EQ(NalStartAdapter(adapter), NAL_SUCCESS);
   EXPECT_FALSE(hw->adapter_stopped);
   NAL_LINK_STATE state;
+  EXPECT_EQ(ixgbe_setup_link(hw, kSpeed1G, false, false), kSuccess);
   NalGetLinkState(adapter, &state);
   EXPECT_EQ(state.LinkSpeedDuplex, NAL_SPEED_10G_FULL);
 }
@@ -77,6 +79,16 @@ TEST_F(Module3VirtualFunction, TakesItsAddressFromThePhysicalFunctionOnceThereIs
   const u8 wanted[] = {2, 0, 0, 0, 0, 9};
   EXPECT_EQ(hw->mac.ops.set_rar(hw, 0, wanted, 0, 1), kSuccess);
   EXPECT_THAT(hw->mac.addr, ElementsAre(0x02, 0x22, 0x33, 0x44, 0x55, 0x66));
+}
+
+TEST_F(Module3VirtualFunction, WrapsItsReceiveRingButCannotMoveATailWithoutAParent) {
+  NalStartAdapter(adapter);
+  NAL_IXGBE_RX_QUEUE& queue = Block(adapter).RxQueues[0];
+  queue.NextToClean = 63;
+  _NalIxgbeVirtGiveRxDescToHardware(adapter, 0, 63);
+  EXPECT_EQ(queue.NextToClean, 0u);
+  EXPECT_EQ(queue.RingCopy[63].Low, queue.Buffer[63].PhysicalAddress());
+  EXPECT_EQ(_NalIxgbeVirtWriteMacRegister32(adapter, queue.TailRegister, 0), InvalidHandle());
 }
 
 TEST_F(Module3VirtualFunction, IsNotOpenedThroughItsParent) {
