@@ -96,7 +96,8 @@ NAL_STATUS NalWritePciConfigVariable(u32 index, u32 byteMask, u32 value, NAL_DEV
 }
 
 NAL_STATUS _NalWritePciConfig16(u32 offset, u16 value, NAL_DEVICE_LOCATION location) {
-  return NalWritePciConfigVariable(offset / 4, offset % 4 == 0 ? kLowWord : kHighWord, value, location);
+  if (offset % 4 == 0) return NalWritePciConfigVariable(offset / 4, kLowWord, value, location);
+  return NalWritePciConfigVariable(offset / 4, kHighWord, u32{value} << 16 | value, location);
 }
 
 NAL_STATUS NalGetPciDeviceInformation(void* buffer, u32 dwords, NAL_DEVICE_LOCATION location) {

@@ -86,7 +86,7 @@ NAL_STATUS NalWritePciConfig32(u32 index, u32 value, NAL_DEVICE_LOCATION locatio
 // The bytes that are not selected read as 0.
 NAL_STATUS NalReadPciConfigVariable(u32 index, u32 byteMask, u32* value, NAL_DEVICE_LOCATION location);
 NAL_STATUS NalWritePciConfigVariable(u32 index, u32 byteMask, u32 value, NAL_DEVICE_LOCATION location);
-// By byte offset. The value reaches the driver unshifted, whichever half the offset selects.
+// By byte offset. A high word is handed over in both halves, since a driver may take it from either.
 NAL_STATUS _NalWritePciConfig16(u32 offset, u16 value, NAL_DEVICE_LOCATION location);
 // Reads the first `dwords` dwords (1 to 64); after a failed read the rest are 0.
 NAL_STATUS NalGetPciDeviceInformation(void* buffer, u32 dwords, NAL_DEVICE_LOCATION location);

@@ -219,6 +219,8 @@ s32 e1000_init_mac_params_82543(e1000_hw* hw) {
 s32 e1000_init_nvm_params_82543(e1000_hw* hw) {
   UseMicrowireEeprom(hw, false);
   UseGenericNvmContents(hw);
+  // There is no grant to give back, but a part left selected after a write ignores the next command.
+  hw->nvm.ops.release_nvm = e1000_stop_nvm;
   return E1000_SUCCESS;
 }
 

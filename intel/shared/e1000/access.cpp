@@ -1,9 +1,8 @@
 // Hands the controller code's hardware accesses to the access core, and one to the gigabit module.
 #include "intel/shared/e1000/access.h"
 
+#include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/src/nal.h"
-
-NAL_STATUS NalI8254xWriteMacRegisterIo32(NAL_ADAPTER_STRUCTURE* adapter, u32 offset, u32 value);
 
 using namespace e1000;
 

@@ -24,6 +24,8 @@ void ChangeControl(e1000_hw* hw, u16 clear, u16 set) {
 // Waits for a cycle in progress, and clears the flags of the last one.
 s32 e1000_flash_cycle_init_ich8lan(e1000_hw* hw) {
   u16 state = ReadStatus(hw);
+  // A controller that has dropped off the bus looks busy, and would cost every access the whole wait.
+  if (state == static_cast<u16>(NAL_ALL_ONES)) return E1000_ERR_NVM;
   if (!(state & ich_flash::kDescriptorValid)) {
     return E1000_EXPLAIN(E1000_ERR_NVM, "%s: Flash descriptor invalid.  SW Sequencing must be used.");
   }

@@ -111,6 +111,12 @@ void SendMicrowireWriteControl(e1000_hw* hw, u16 opcode) {
   e1000_shift_out_eec_bits(hw, 0, hw->nvm.address_bits - 2);
 }
 
+// The part raises its data pin when the word is stored.
+s32 WaitForMicrowireWrite(e1000_hw* hw) {
+  if (PollUntilSet(hw, reg::EECD, eecd::kDataOut, 200, 50_us)) return E1000_SUCCESS;
+  return E1000_EXPLAIN(E1000_ERR_NVM, "%s: NVM Write did not complete\n");
+}
+
 // Runs `transfer` with the range checked and the part acquired and ready.
 template <typename Transfer>
 s32 Transact(e1000_hw* hw, u16 offset, u16 words, Transfer transfer) {
@@ -196,10 +202,7 @@ s32 e1000_write_nvm_microwire(e1000_hw* hw, u16 offset, u16 words, u16* data) {
       SendCommand(hw, microwire::kWrite, offset + i);
       e1000_shift_out_eec_bits(hw, data[i], kWordBits);
       e1000_standby_nvm(hw);
-      // The part raises its data pin when the word is stored.
-      if (!PollUntilSet(hw, reg::EECD, eecd::kDataOut, 200, 50_us)) {
-        return E1000_EXPLAIN(E1000_ERR_NVM, "%s: NVM Write did not complete\n");
-      }
+      E1000_TRY(WaitForMicrowireWrite(hw));
       e1000_standby_nvm(hw);
     }
     SendMicrowireWriteControl(hw, microwire::kWriteDisable);

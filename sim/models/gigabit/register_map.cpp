@@ -142,9 +142,11 @@ RegisterFile MakeRegisters(const Device& device, u32 function) {
   if (family == Family::kChipset) registers.Define(kChipset);
   if (family == Family::k82575) {
     registers.Define(k82575);
-    registers.Define({reg::kCtrlExt, kCtrlExtBits,
-                      BitsIf(device.media == Media::kFibre, ctrl_ext::kLinkModeSerdes) |
-                          BitsIf(device.media == Media::kSgmii, ctrl_ext::kLinkModeSgmii)});
+    // These bits belong to the board's configuration, and a reset brings them back.
+    registers.Define(
+        {reg::kCtrlExt, kCtrlExtBits,
+         BitsIf(device.media == Media::kFibre, ctrl_ext::kLinkModeSerdes) |
+             BitsIf(device.media == Media::kSgmii, ctrl_ext::kLinkModeSgmii | ctrl_ext::kI2cEnable)});
   }
   return registers;
 }
