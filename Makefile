@@ -2,7 +2,7 @@
 
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 
-.PHONY: all run test bench tidy format packages clean
+.PHONY: all run test fuzz bench tidy format packages clean
 
 all: packages
 	cmake --preset release
@@ -16,6 +16,13 @@ test: packages
 	cmake --preset check
 	cmake --build --preset check
 	ctest --preset check -j $(shell nproc)
+
+# Takes FUZZ_SECONDS for each target, FUZZ_JOBS and FUZZ_TARGETS; see scripts/fuzz.
+fuzz: packages
+	@scripts/install-packages clang-14 libclang-rt-14-dev
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@scripts/fuzz $(FUZZ_TARGETS)
 
 bench: all
 	cmake --build --preset release --target bench

@@ -1,6 +1,7 @@
 // What is known about a PCI model: its name in pci.ids and its override tags.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/zelcommon/files.h"
@@ -44,6 +45,14 @@ std::optional<Entry> FindEntry(std::string_view list, size_t tabs, const std::st
   return std::nullopt;
 }
 
+// A vendor may be anywhere in the list, which is too long to take apart line by line.
+std::optional<Entry> FindVendor(std::string_view list, const std::string& id) {
+  const std::string start = '\n' + id + "  ";
+  const void* found = memmem(list.data(), list.size(), start.data(), start.size());
+  if (found != nullptr) list.remove_prefix(static_cast<const char*>(found) - list.data());
+  return FindEntry(list, 0, id);
+}
+
 bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
   return !entry.HasAttribute(attribute) ||
          StringParseUtility::ConvertHexString(entry.GetAttributeValue(attribute)) == id;
@@ -53,7 +62,7 @@ bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
 
 bool kovGetPCIDeviceName(std::string& name, uint16_t vendor, uint16_t device, uint16_t subVendor,
                          uint16_t subDevice) {
-  const std::optional<Entry> maker = FindEntry(NameList(), 0, strprintf("%04x", vendor));
+  const std::optional<Entry> maker = FindVendor(NameList(), strprintf("%04x", vendor));
   if (!maker) return false;
   const std::optional<Entry> model = FindEntry(maker->following, 1, strprintf("%04x", device));
   if (!model) return false;
