@@ -132,6 +132,16 @@ TEST(ChipsetFlash, FlashThatSilentlyIgnoresWritesFailsTheCommit) {
   EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
 }
 
+TEST(ChipsetFlash, WornCellInTheSpareBankDoesNotCostTheGoodImage) {
+  FlashBoard board("10de");
+  board.flash.set_cycle_filter([&board](Operation, u32) {
+    board.flash.cells().Program(ChipsetFlash::BankAddress(1) + 5, 0);  // The station address's last byte.
+    return Outcome::kDone;
+  });
+  EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
+  EXPECT_EQ(board.flash.Image(), board.before);
+}
+
 TEST(ChipsetFlash, ControllerThatIsGoneIsNotWaitedFor) {
   FlashBoard board("10de");
   board.model.DieAfter(0);
