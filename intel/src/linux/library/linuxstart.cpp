@@ -69,8 +69,7 @@ std::optional<int> FindDriverMajorNumber() {
   return std::nullopt;
 }
 
-// The commands' outcomes are ignored: the connection that follows shows whether they worked.
-void LoadDriver() {
+void InsertModule() {
   const utsname system = DescribeSystem();
   if (std::string_view(system.release).starts_with("2.4.")) {
     _NalRunCommand("insmod", "-f", "-k", "-s", "iqvlinux");
@@ -79,7 +78,11 @@ void LoadDriver() {
     std::snprintf(path, sizeof path, "/lib/modules/%s/kernel/drivers/net/iqvlinux.ko", system.release);
     _NalRunCommand("insmod", path);
   }
+}
 
+// The commands' outcomes are ignored: the connection that follows shows whether they worked.
+void LoadDriver() {
+  if (!FindDriverMajorNumber()) InsertModule();  // Otherwise only the node is missing.
   if (const int node = open(kDeviceNode, O_RDONLY | O_CLOEXEC); node != -1) {
     close(node);
   } else if (const std::optional<int> major = FindDriverMajorNumber()) {
