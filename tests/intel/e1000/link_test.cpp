@@ -65,6 +65,24 @@ TEST(FlowControl, IsWhatBothEndsCanDo) {
   EXPECT_EQ(e1000_setup_link(board.hw), E1000_ERR_CONFIG);
 }
 
+TEST(CopperLink, IsConfirmedOnlyOnceThereIsOneAndShowsADownshift) {
+  Board board("100e");
+  board.hw->mac.autoneg = board.hw->phy.autoneg_wait_to_complete = true;
+  board.model.port().set_cable(Cable::kNone);
+  board.Start();
+  EXPECT_EQ(board.CheckLink(), E1000_SUCCESS);
+  EXPECT_TRUE(board.hw->mac.get_link_status);
+
+  board.model.port().set_cable(Cable::kPartner);
+  Stick(board.model, m88::SPECIFIC_STATUS, m88::kDownshifted, m88::kDownshifted);
+  EXPECT_EQ(board.CheckLink(), E1000_SUCCESS);
+  EXPECT_FALSE(board.hw->mac.get_link_status);
+  EXPECT_TRUE(board.hw->phy.speed_downgraded);
+
+  board.hw->mac.autoneg = false;
+  EXPECT_EQ(board.CheckLink(), E1000_ERR_CONFIG);
+}
+
 // As the adapter module asks: a few times, with the last answer forgotten.
 bool SerdesSettlesUp(Board& board) {
   for (int checks = 0; checks < 4; ++checks) {
@@ -100,6 +118,11 @@ ROW_TEST(FibreLink, IsForcedOnlyWhileThePartnerIsSilent, kFibre) {
     EXPECT_TRUE(board.model.port().HasLink());
     EXPECT_EQ((board.model.registers()[reg::TXCW] & txcw::kAutoneg) != 0, negotiates);
   }
+  u16 speed = 0;
+  u16 duplex = 0;
+  EXPECT_EQ(e1000_get_speed_and_duplex(board.hw, &speed, &duplex), E1000_SUCCESS);
+  EXPECT_EQ(speed, 1000);
+  EXPECT_EQ(duplex, kFullDuplex);
 }
 
 TEST(SerdesShutdown, SparesALinkThatTheNvmOrTheFirmwareNeeds) {

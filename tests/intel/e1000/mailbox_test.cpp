@@ -31,6 +31,18 @@ TEST(VirtualFunction, GetsItsAddressAtResetAndAnnouncesTheOneItUses) {
   EXPECT_THAT(board.hw->mac.perm_addr, ElementsAreArray(board.model.config().mac));
 }
 
+TEST(VirtualFunction, ReportsTheLinkButCannotHaveThePhy) {
+  VirtualBoard board("10ca");
+  u16 speed = 0;
+  u16 duplex = 0;
+  EXPECT_EQ(e1000_setup_link(board.hw), E1000_SUCCESS);
+  EXPECT_EQ(e1000_get_speed_and_duplex(board.hw, &speed, &duplex), E1000_SUCCESS);
+  EXPECT_EQ(speed, 1000);
+  EXPECT_EQ(duplex, e1000::kFullDuplex);
+  EXPECT_EQ(e1000_acquire_phy(board.hw), E1000_ERR_PHY);
+  e1000_release_phy(board.hw);
+}
+
 TEST(VirtualFunction, SilentPeerSwitchesTheMailboxOffUntilTheNextReset) {
   VirtualBoard board("10ca");
   board.model.set_peer({});

@@ -44,6 +44,16 @@ ROW_TEST(EveryPhy, IsIdentifiedAndReached, kPhys) {
   EXPECT_FALSE(board.model.semaphores().AnyHeld());
 }
 
+TEST(HeldPhy, IsReadWithoutBeingGivenBack) {
+  Board board("1049");
+  u16 id = 0;
+  ASSERT_EQ(e1000_acquire_phy(board.hw), E1000_SUCCESS);
+  EXPECT_EQ(board.hw->phy.ops.read_phy_reg_locked(board.hw, mii::ID_HIGH, &id), E1000_SUCCESS);
+  EXPECT_EQ(id, 0x02A8);
+  EXPECT_TRUE(board.model.semaphores().AnyHeld());
+  e1000_release_phy(board.hw);
+}
+
 TEST(SgmiiPhy, IsSearchedForOnTheI2cBus) {
   Board board("1511", [](GigabitAdapter& model) { model.phy().set_address(7); });
   EXPECT_EQ(board.hw->phy.addr, 7u);
@@ -87,6 +97,13 @@ TEST(SlowMdioMode, IsLeftAgainWithoutHidingAFailedAccess) {
   });
   EXPECT_EQ(e1000_get_phy_id(board.hw), E1000_ERR_PHY);
   EXPECT_EQ(Peek(board.model, hv::MDIO_MODE), hv::kMdioFast);
+}
+
+TEST(SilentPhy, FailsLowPowerLinkUpEvenWhereThatChangesNothing) {
+  Board board("105e");
+  board.hw->phy.autoneg_advertised = ability::k1000Full;
+  FailMdio(board.model, [](u32) { return true; });
+  EXPECT_EQ(board.hw->phy.ops.set_d3_lplu_state(board.hw, true), E1000_ERR_PHY);
 }
 
 struct CableRow {
