@@ -1,0 +1,174 @@
+// Detecting a gigabit adapter's EEPROM without harming it, its checksum, and the EEPROM test's verdicts.
+#include "intel/adapters/module0/i8254x_eeprom.h"
+#include "tests/intel/module0/bench.h"
+
+namespace {
+
+using sim::gigabit::ChipsetFlash;
+using sim::gigabit::NvmWords;
+
+constexpr u32 kEecd = 0x10;
+
+u32 Words(const Bench& bench) {
+  u32 words = 0;
+  NalGetEepromSize(bench.handle, &words);
+  return words;
+}
+
+class SerialEeprom : public testing::TestWithParam<const char*> {};
+
+TEST_P(SerialEeprom, IsNeverWrittenForHavingABadChecksum) {
+  Bench bench(std::string(GetParam()) + ",fault=eeprom-checksum");
+  const NvmWords image = bench.model.NvmImage();
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+
+  u16 last = 0;
+  ASSERT_EQ(Words(bench), image.size());
+  NalReadEeprom16(bench.handle, image.size() - 1, &last);
+  EXPECT_EQ(last, image.back());
+  EXPECT_EQ(NalReadEeprom16(bench.handle, image.size(), &last), EepromBadIndex());
+
+  EXPECT_EQ(NalUpdateEepromChecksum(bench.handle), NAL_SUCCESS);
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "Success");
+}
+
+TEST_P(SerialEeprom, IsMeasuredByAForcedDetectionAndLeftAsItWas) {
+  // Without a protected area, so that the size has to be found by writing.
+  Bench bench(GetParam(), [](Model& model) { model.SetNvmWord(0x12, model.NvmImage()[0x12] & ~0xF); });
+  const NvmWords image = bench.model.NvmImage();
+  _NalI8254xManuallyDetectEeprom(bench.handle);
+  EXPECT_EQ(Words(bench), image.size());
+  EXPECT_EQ(bench.model.NvmImage(), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SerialEeprom, testing::Values("1013", "1019", "1076", "1075", "107d", "105e", "150c"));
+
+TEST(GigabitEeprom, TheOtherAddressWidthIsTriedByReadingAlone) {
+  Bench bench("1075", [](Model& model) { model.registers().StickBits(kEecd, 1 << 10, 0); });
+  EXPECT_EQ(NalGetEepromInfo(bench.handle)->AddressBits, 16);
+  EXPECT_TRUE(_NalI8254xVerifyEepromChecksum(bench.handle));
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+}
+
+TEST(GigabitEeprom, AProbeThatCannotReadItsWordBackStillRestoresIt) {
+  Bench bench("105e");
+  const NvmWords image = bench.model.NvmImage();
+  bench.model.registers().StickBits(kEecd, 1 << 8, 0);
+  // The read register answers until the first write reaches the chip.
+  bench.model.set_observer([&](u32, u32, Model::Via) {
+    if (bench.model.nvm().write_count() > 0) bench.model.registers().StickBits(0x14, 1 << 1, 0);
+  });
+  _NalI8254xManuallyDetectEeprom(bench.handle);
+  bench.model.set_observer({});
+  EXPECT_GT(bench.model.nvm().write_count(), 0u);
+  EXPECT_EQ(bench.model.NvmImage(), image);
+}
+
+TEST(GigabitEeprom, AResetBeforeDetectionLeavesTheAddressWidthAlone) {
+  Bench bench("150c");
+  const u32 width = bench.Read(kEecd) & 0x18000;
+  bench.model.set_observer([&](u32 offset, u32 value, Model::Via) {
+    EXPECT_TRUE(offset != kEecd || (value & 0x18000) == width) << std::hex << value;
+  });
+  NalResetAdapter(bench.handle);
+  bench.model.set_observer({});
+}
+
+TEST(GigabitEeprom, IsOutOfReachUnlessAskedForAtOpening) {
+  Bench bench("105e", {}, NAL_INIT_FULL & ~NAL_INIT_EEPROM);
+  EXPECT_EQ(Words(bench), 0u);
+  EXPECT_EQ(NalWriteEeprom16(bench.handle, 0, 0), EepromBadIndex());
+}
+
+void FailReadsOf(Model& model, u32 word) {
+  model.chipset_flash().set_cycle_filter([word](ChipsetFlash::Operation operation, u32 address) {
+    const bool fails = operation == ChipsetFlash::Operation::kRead && address == ChipsetFlash::BankAddress(0) + 2 * word;
+    return fails ? ChipsetFlash::Outcome::kError : ChipsetFlash::Outcome::kDone;
+  });
+}
+
+TEST(GigabitChecksum, AFailedReadIsReturnedAndNothingIsWritten) {
+  Bench bench("10bd");
+  FailReadsOf(bench.model, 0x19);
+  u16 checksum = 0;
+  EXPECT_NE(NalCalculateEepromChecksum(bench.handle, &checksum), NAL_SUCCESS);
+  EXPECT_NE(NalUpdateEepromChecksum(bench.handle), NAL_SUCCESS);
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+}
+
+TEST(GigabitChecksum, AFailedCommitIsReturned) {
+  Bench bench("10bd,fault=unwritable-nvm");
+  EXPECT_EQ(NalUpdateEepromChecksum(bench.handle), EepromWriteFailure());
+}
+
+TEST(GigabitChecksum, UpdateMendsWhatAn82574KnowsOfItsFlash) {
+  Bench bench("10d3", [](Model& model) {
+    model.SetNvmWord(0x12, 0x7E10);
+    model.SetNvmWord(0x15, 0x00FF);
+  });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured");
+  NalWriteEeprom16(bench.handle, 0x11, 0xDB07);
+  ASSERT_EQ(NalUpdateEepromChecksum(bench.handle), NAL_SUCCESS);
+  const NvmWords image = bench.model.NvmImage();
+  EXPECT_THAT((std::array{image[0x11], image[0x12], image[0x15]}), testing::ElementsAre(0x2007, 0x7E94, 0x007F));
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "Success");
+}
+
+TEST(GigabitChecksum, UpdateKeepsTheOpcodeOfAFlashThatWasNotIdentified) {
+  Bench bench("10d3");
+  bench.handle->FlashInfo.FlashBarAddress = 0;
+  const NvmWords image = bench.model.NvmImage();
+  EXPECT_EQ(NalUpdateEepromChecksum(bench.handle), NAL_SUCCESS);
+  EXPECT_EQ(bench.model.NvmImage(), image);
+}
+
+TEST(GigabitEepromTest, AWrongSignatureSizeOrOpcodeIsUnconfigured) {
+  const struct {
+    const char* device;
+    u32 word;
+    u16 flipped;
+  } kRows[] = {{"100e", 0x0A, 0xC000}, {"1075", 0x12, 0x0400}, {"105e", 0x12, 0xC000},
+               {"150c", 0x12, 0x0200}, {"108b", 0x11, 0x0100}, {"108b", 0x12, 0x0004}};
+  for (const auto& row : kRows) {
+    Bench bench(row.device, [&](Model& model) { model.SetNvmWord(row.word, model.NvmImage()[row.word] ^ row.flipped); });
+    EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured") << row.device << ' ' << row.word;
+  }
+}
+
+TEST(GigabitEepromTest, AnImageThatTheControllerRejectsFails) {
+  Bench bench("1096", [](Model& model) { model.registers().StickBits(kEecd, 1 << 8, 0); });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+}
+
+TEST(ChipsetWriteTest, WritesNothingToADamagedImage) {
+  Bench bench("10bd,fault=eeprom-checksum");
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+}
+
+TEST(ChipsetWriteTest, WritesNothingWhenItCannotSaveTheWord) {
+  Bench bench("10bd");
+  // The checksum's validation reads the word first.
+  bench.model.chipset_flash().set_cycle_filter([reads = 0](ChipsetFlash::Operation, u32 address) mutable {
+    const bool fails = address == ChipsetFlash::BankAddress(0) + 2 * 0x30 && ++reads > 1;
+    return fails ? ChipsetFlash::Outcome::kError : ChipsetFlash::Outcome::kDone;
+  });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+}
+
+TEST(ChipsetWriteTest, FailsButRestoresWhenOnlyItsFirstCommitFails) {
+  Bench bench("10bd");
+  const NvmWords image = bench.model.NvmImage();
+  bench.model.chipset_flash().set_cycle_filter([erases = 0](ChipsetFlash::Operation operation, u32) mutable {
+    const bool fails = operation == ChipsetFlash::Operation::kErase && ++erases <= 10;
+    return fails ? ChipsetFlash::Outcome::kError : ChipsetFlash::Outcome::kDone;
+  });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_EQ(bench.model.chipset_flash().ValidBank(), 1u) << "the restore was committed";
+  EXPECT_EQ(bench.model.NvmImage(), image);
+}
+
+}  // namespace
