@@ -8,6 +8,7 @@
 #include "intel/adapters/module0/i8254x_i.h"
 #include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/shared/e1000/nvm_layout.h"
+#include "intel/src/nalwindow.h"
 
 using namespace e1000;
 using namespace i8254x;
@@ -111,9 +112,9 @@ u32 _CudlI8254xReadVsccRegister(_ADAPTER_LIST* node) {
 
   const u32 base = FindChipsetRegisters();
   NalDelayMilliseconds(1);
-  u64 window = MapWindow(base, kWindowBytes);
+  u64 window = NalMapWindow(base, kWindowBytes);
   if (window == 0) return vscc::kUnreadable;
-  ScopeGuard unmap([&] { UnmapWindow(window, base, kWindowBytes); });
+  ScopeGuard unmap([&] { NalUnmapWindow(&window, base, kWindowBytes); });
   return type == NAL_MAC_ICH8 ? NalReadRegister32(window + kOffsetOnIch8) >> 8
                               : NalReadRegister32(window + kOffsetOnIch9);
 }

@@ -16,6 +16,8 @@ constexpr u32 kKilobyte = 1024;
 constexpr u32 kSmallestShare = 8;  // KB.
 constexpr u32 kLineBytes = 16;     // The memory's width from the 82575 on.
 
+constexpr u32 StartOfLine(u32 offset) { return offset & ~(kLineBytes - 1); }
+
 // In KB; 0 leaves the controller's own choice.
 u32 DefaultReceiveShare(NAL_ADAPTER_HANDLE adapter) {
   constexpr struct {
@@ -37,9 +39,10 @@ void WriteSplit(NAL_ADAPTER_HANDLE adapter, FifoSplit split) {
   if (split == FifoSplit::kLargestReceive) {
     receiveShare = std::max(NalGetFifoSize(adapter) / kKilobyte, kSmallestShare) - kSmallestShare;
   } else if (split == FifoSplit::kDefault) {
+    constexpr u32 kEarlyReceiveThreshold = 0x100;
     // Their share is smaller than a jumbo frame, which must therefore leave before it has all come.
     if (adapter->MacType == NAL_MAC_ICH9 || adapter->MacType == NAL_MAC_ICH10) {
-      NalWriteMacRegister32(adapter, reg::ERT, 0x100);
+      NalWriteMacRegister32(adapter, reg::ERT, kEarlyReceiveThreshold);
     }
     receiveShare = DefaultReceiveShare(adapter);
   }
@@ -67,7 +70,7 @@ std::optional<u32> SelectInWindow(NAL_ADAPTER_HANDLE adapter, u32 index) {
 }
 
 NAL_STATUS WriteWholeLine(NAL_ADAPTER_HANDLE adapter, u32 target, u32 value) {
-  const u32 start = target & ~(kLineBytes - 1);
+  const u32 start = StartOfLine(target);
   u32 line[kLineBytes / 4];
   for (u32 i = 0; i < std::size(line); ++i) {
     if (const NAL_STATUS status = NalReadMacRegister32(adapter, start + 4 * i, &line[i])) return status;
@@ -84,7 +87,6 @@ using Line = std::optional<u32>;  // What names it in PB_ACCESS; nothing beyond 
 enum Region : u32 { kReceiveRegion, kTransmitRegion, kThirdRegion };
 
 constexpr u32 LineAt(Region region, u32 address) { return InField(region, pb_access::kRegionMask) | address; }
-constexpr u32 StartOfLine(u32 offset) { return offset & ~(kLineBytes - 1); }
 constexpr u32 DataRegister(u32 index) { return reg::PB_DATA + 4 * index % kLineBytes; }
 
 NAL_STATUS FetchLine(NAL_ADAPTER_HANDLE adapter, Line line) {
@@ -183,10 +185,11 @@ u32 _NalI8254xCalculateMaxPacketSize(NAL_ADAPTER_HANDLE adapter) {
 }
 
 u32 NalI8254xGetFifoSize(NAL_ADAPTER_HANDLE adapter) {
+  constexpr u32 kReceiveSizeMask = 0x3FF;
   constexpr u32 kUsableOnIch9 = 22 * kKilobyte;
   if (!_NalIsHandleValidFunc(adapter)) return 0;
   const u32 shares = _NalReadMacReg(adapter, reg::PBA);
-  const u32 bytes = (Field(shares, pba::kTransmitMask) + (shares & 0x3FF)) * kKilobyte;
+  const u32 bytes = (Field(shares, pba::kTransmitMask) + (shares & kReceiveSizeMask)) * kKilobyte;
   return adapter->MacType == NAL_MAC_ICH9 ? std::min(bytes, kUsableOnIch9) : bytes;
 }
 

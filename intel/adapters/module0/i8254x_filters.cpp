@@ -68,8 +68,8 @@ NAL_STATUS _NalI8254xGetNoOfVmdqPoolsSupported(NAL_ADAPTER_HANDLE adapter, u32* 
 
 u32 _NalI8254xGetFilterCount(NAL_ADAPTER_HANDLE adapter, u32 kind) {
   constexpr u32 kFiltersOfEachKind = 8;
-  return kind == 0 || (kind == NAL_FILTER_TUPLE && adapter->MacType >= NAL_MAC_82580) ? kFiltersOfEachKind
-                                                                                      : 0;
+  const bool hasKind = kind == 0 || (kind == NAL_FILTER_TUPLE && adapter->MacType >= NAL_MAC_82580);
+  return hasKind ? kFiltersOfEachKind : 0;
 }
 
 bool _NalI8254xIsVlanIdEnabled(NAL_ADAPTER_HANDLE adapter, u32 vlanId) {

@@ -5,6 +5,7 @@
 #include "intel/adapters/module0/i8254x_i.h"
 #include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/shared/e1000/nvm_layout.h"
+#include "intel/src/nalwindow.h"
 
 using namespace e1000;
 using namespace i8254x;
@@ -44,7 +45,7 @@ u32 _NalI8254xGetEepromFlashSize(NAL_ADAPTER_HANDLE adapter) {
 void MapChipsetFlash(NAL_ADAPTER_HANDLE adapter) {
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
   u64& window = Hw(adapter)->flash_address;
-  if (window == 0) window = MapWindow(flash.FlashBarAddress, ich_flash::kWindowBytes);
+  if (window == 0) window = NalMapWindow(flash.FlashBarAddress, ich_flash::kWindowBytes);
   if (window == 0) return;
   flash.FlashMappedAddress = window;
 
@@ -81,7 +82,7 @@ FlashIdentity IdentifyChip(NAL_ADAPTER_HANDLE adapter) {
 }
 
 bool MapFlash(NAL_FLASH_INFO& flash, u32 bytes) {
-  flash.FlashMappedAddress = MapWindow(flash.FlashBarAddress, bytes);
+  flash.FlashMappedAddress = NalMapWindow(flash.FlashBarAddress, bytes);
   flash.FlashSize = flash.FlashMappedAddress != 0 ? bytes : 0;
   return flash.FlashMappedAddress != 0;
 }
@@ -105,7 +106,7 @@ void _NalI8254xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {
   if (!MapFlash(flash, kIdentificationBytes)) return;
   const FlashIdentity chip = IdentifyChip(adapter);
   const u32 limit = Is82573Family(type) ? chip.bytes : _NalI8254xGetEepromFlashSize(adapter);
-  UnmapWindow(flash.FlashMappedAddress, flash.FlashBarAddress, kIdentificationBytes);
+  NalUnmapWindow(&flash.FlashMappedAddress, flash.FlashBarAddress, kIdentificationBytes);
 
   flash.FlashId = chip.id;
   flash.FlashTableSize = flash.FlashPhysicalSize = chip.bytes;
@@ -132,8 +133,8 @@ NAL_STATUS _NalI8254xGetFlashInfoStructure(NAL_ADAPTER_HANDLE adapter, NAL_FLASH
 void i8254x::UnmapFlash(NAL_ADAPTER_HANDLE adapter) {
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
   if (Hw(adapter)->flash_address != 0) {
-    UnmapWindow(Hw(adapter)->flash_address, flash.FlashBarAddress, ich_flash::kWindowBytes);
+    NalUnmapWindow(&Hw(adapter)->flash_address, flash.FlashBarAddress, ich_flash::kWindowBytes);
     flash.FlashMappedAddress = 0;
   }
-  UnmapWindow(flash.FlashMappedAddress, flash.FlashBarAddress, flash.FlashSize);
+  NalUnmapWindow(&flash.FlashMappedAddress, flash.FlashBarAddress, flash.FlashSize);
 }

@@ -79,6 +79,11 @@ void ApplyFixesAfterReset(NAL_ADAPTER_HANDLE adapter) {
   }
 }
 
+constexpr u32 MsiXVectors(NAL_MAC_TYPE type) {
+  if (type == NAL_MAC_82574) return 5;
+  return type == NAL_MAC_82575 ? 10 : 25;
+}
+
 }  // namespace
 
 void _NalI8254xDetectPhy(NAL_ADAPTER_HANDLE adapter) {
@@ -180,11 +185,9 @@ NAL_STATUS NalI8254xSetInterrupts(NAL_ADAPTER_HANDLE adapter, bool enable) {
     return NAL_SUCCESS;
   }
 
-  NalWriteMacRegister32(adapter, reg::IMC, type == NAL_MAC_82542 ? kAllCauses & ~Bit(3) : kAllCauses);
+  constexpr u32 kCausesOf82542 = kAllCauses & ~Bit(3);
+  NalWriteMacRegister32(adapter, reg::IMC, type == NAL_MAC_82542 ? kCausesOf82542 : kAllCauses);
   if (Is82575Family(type)) NalWriteMacRegister32(adapter, reg::EIMC, kAllCauses);
-  if (HasMsiX(type)) {
-    const u32 vectors = type == NAL_MAC_82574 ? 5 : type == NAL_MAC_82575 ? 10 : 25;
-    NalWriteMacRegister32(adapter, reg::UNDOCUMENTED_5B68, Bit(vectors) - 1);
-  }
+  if (HasMsiX(type)) NalWriteMacRegister32(adapter, reg::UNDOCUMENTED_5B68, Bit(MsiXVectors(type)) - 1);
   return NAL_SUCCESS;
 }

@@ -25,7 +25,8 @@ void ClearLoopback(NAL_ADAPTER_HANDLE adapter) {
   }
 }
 
-// A chipset controller turns its frames round at the near end of the link to its PHY.
+// A chipset controller turns its frames round at the near end of the link to its PHY. The values
+// without a name are undocumented.
 void LoopKumeranLink(e1000_hw* hw) {
   e1000_write_kmrn_reg(hw, kmrn::INBAND_CONTROL, 0x05CC);
   e1000_write_kmrn_reg(hw, kmrn::DIAGNOSTIC, kmrn::kNearEndLoopback);

@@ -24,8 +24,9 @@ void ResetPhyAt(NAL_ADAPTER_HANDLE adapter, u32 speed, u16 flags = 0) {
   WritePhy(adapter, mii::CONTROL, PhyControl(speed, mii::kReset | flags));
 }
 
-bool LacksOpticalSignal(NAL_ADAPTER_HANDLE adapter) {
-  return !IsCopper(adapter) && !(_NalReadMacReg(adapter, reg::STATUS) & status::kFullDuplex);
+// The bits of CTRL that a fibre or SerDes port needs when it has no signal; else none.
+u32 InPlaceOfOpticalSignal(NAL_ADAPTER_HANDLE adapter) {
+  return IsCopper(adapter) || (_NalReadMacReg(adapter, reg::STATUS) & status::kFullDuplex) ? 0 : kPretendLink;
 }
 
 bool _NalI8254xSetGilgalPhyLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
@@ -70,7 +71,7 @@ bool _NalI8254xSetIgpPhyLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
     if (speed == 10) SetPhyBits(adapter, igp::PORT_CONFIG, igp::kSetForSlowLoopback);
     if (speed == 1000) NalDelayMilliseconds(250);
     const u32 control = ForceMac(adapter, speed, IsChipsetLan(adapter->MacType) ? ctrl::kSetLinkUp : 0);
-    NalWriteMacRegister32(adapter, reg::CTRL, control | (LacksOpticalSignal(adapter) ? kPretendLink : 0));
+    NalWriteMacRegister32(adapter, reg::CTRL, control | InPlaceOfOpticalSignal(adapter));
   }
   NalDelayMicroseconds(500);
   return IsSpeed(speed);
@@ -88,25 +89,23 @@ bool _NalI8254xSetNinevehPhyLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
 }
 
 bool _NalI8254xSetBoazmanPhyLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
+  constexpr PhyWrite kChipsetBits[] = {
+      {Paged(769, 16), 0x000C}, {Paged(776, 16), 0x0040}, {Paged(769, 16), 0x0040}, {Paged(769, 20), 0x0400}};
   const bool discrete = adapter->MacType == NAL_MAC_82574;
   if (discrete) NalSetMacRegisterBits(adapter, reg::CTRL, ctrl::kInvertLossOfSignal);
-  ChangePhy(adapter, gg82563::MAC_CONTROL, gg82563::kTransmitClockMask,
-            speed == 1000  ? 6
-            : speed == 100 ? 5
-                           : 4);
+  const u16 clock = IsSpeed(speed) ? BySpeed<u16>(speed, 4, 5, 6) : 4;
+  ChangePhy(adapter, gg82563::MAC_CONTROL, gg82563::kTransmitClockMask, clock);
   SetPhyBits(adapter, mii::CONTROL, mii::kReset);
   NalDelayMilliseconds(1);
   if (!discrete) {
-    SetPhyBits(adapter, Paged(769, 16), 0x000C);
-    SetPhyBits(adapter, Paged(776, 16), 0x0040);
-    SetPhyBits(adapter, Paged(769, 16), 0x0040);
-    SetPhyBits(adapter, Paged(769, 20), 0x0400);
+    for (const PhyWrite& bits : kChipsetBits) SetPhyBits(adapter, bits.offset, bits.value);
   }
   return _NalI8254xSetIgpPhyLoopback(adapter, speed);
 }
 
-// Keeps what comes from the cable out of the loop.
 constexpr u16 kLastReceiverRegister = 0x1A;
+
+// Keeps what comes from the cable out of the loop.
 void _NalI8254xDisableM88PhyReceiver(NAL_ADAPTER_HANDLE adapter) {
   WriteHiddenRegister(adapter, 0x1F, 0x8FFC);
   WriteHiddenRegister(adapter, kLastReceiverRegister, 0x8FF0);
@@ -127,10 +126,7 @@ void LoopM88AtGigabit(NAL_ADAPTER_HANDLE adapter) {
     NalDelayMilliseconds(100);
   }
   const bool m88Copper = IsCopper(adapter) && Hw(adapter)->phy.type == e1000_phy_m88;
-  ForceMac(adapter, 1000,
-           m88Copper                     ? ctrl::kInvertLossOfSignal
-           : LacksOpticalSignal(adapter) ? kPretendLink
-                                         : 0);
+  ForceMac(adapter, 1000, m88Copper ? ctrl::kInvertLossOfSignal : InPlaceOfOpticalSignal(adapter));
 }
 
 bool _NalI8254xSetIntegratedM88PhyLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
@@ -213,9 +209,9 @@ bool _NalI8254xSetNahumLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
   } else if (phy == e1000_phy_ife) {
     looped = _NalI8254xSetIfePhyLoopback(adapter, speed);
   }
-  if (looped)
-    NalModifyMacRegister32(adapter, reg::CTRL_EXT, ctrl_ext::kDmaClockGating, ctrl_ext::kSpeedBypass);
-  return looped;
+  if (!looped) return false;
+  NalModifyMacRegister32(adapter, reg::CTRL_EXT, ctrl_ext::kDmaClockGating, ctrl_ext::kSpeedBypass);
+  return true;
 }
 
 bool LoopChipsetPhy(NAL_ADAPTER_HANDLE adapter, u32 speed) {

@@ -42,17 +42,25 @@ void _NalI8254xSetupTimesyncDefaults(NAL_ADAPTER_HANDLE adapter) {
   NalSetTimesyncParams(adapter, &parameters);
 }
 
-// The offloads that are one bit of one register. The transmit checksums need none.
-constexpr struct {
-  u32 offloads;
-  u32 offset;
-  u32 bit;
-  bool staysOn;
-} kSwitches[] = {
-    {NAL_OFFLOAD_TSO, reg::TCTL, tctl::kPadShortPackets, true},
-    {kTcpUdpChecksums, reg::RXCSUM, rxcsum::kTcpUdp, false},
-    {NAL_OFFLOAD_RX_IPV4_CHECKSUM, reg::RXCSUM, rxcsum::kIpV4, false},
-};
+void _NalI8254xEnableTsoOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  NalSetMacRegisterBits(adapter, reg::TCTL, tctl::kPadShortPackets);
+}
+
+void _NalI8254xEnableTcpUdpRxChecksumOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  NalSetMacRegisterBits(adapter, reg::RXCSUM, rxcsum::kTcpUdp);
+}
+
+void _NalI8254xDisableTcpUdpRxChecksumOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  NalClearMacRegisterBits(adapter, reg::RXCSUM, rxcsum::kTcpUdp);
+}
+
+void _NalI8254xEnableIpVer4RxChecksumOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  NalSetMacRegisterBits(adapter, reg::RXCSUM, rxcsum::kIpV4);
+}
+
+void _NalI8254xDisableIpVer4RxChecksumOffloadMode(NAL_ADAPTER_HANDLE adapter) {
+  NalClearMacRegisterBits(adapter, reg::RXCSUM, rxcsum::kIpV4);
+}
 
 constexpr u32 kWithoutSetUp =
     NAL_OFFLOAD_RX_IPV6_CHECKSUM | NAL_OFFLOAD_RX_SCTP_CHECKSUM | NAL_OFFLOAD_MACSEC | NAL_OFFLOAD_IPSEC |
@@ -80,13 +88,12 @@ NAL_STATUS _NalI8254xSetOffloadMode(NAL_ADAPTER_HANDLE adapter, u32 mode) {
   if ((added & NAL_OFFLOAD_IPSEC) && (mode & NAL_OFFLOAD_MACSEC)) return FeatureNotSupported();
   if (added & kWithoutSetUp) return NotImplemented();
 
-  for (const auto& row : kSwitches) {
-    if (added & row.offloads) {
-      NalSetMacRegisterBits(adapter, row.offset, row.bit);
-    } else if ((removed & row.offloads) && !row.staysOn) {
-      NalClearMacRegisterBits(adapter, row.offset, row.bit);
-    }
-  }
+  // The transmit checksums need no register, and neither does the end of segmentation.
+  if (added & NAL_OFFLOAD_TSO) _NalI8254xEnableTsoOffloadMode(adapter);
+  if (added & kTcpUdpChecksums) _NalI8254xEnableTcpUdpRxChecksumOffloadMode(adapter);
+  if (added & NAL_OFFLOAD_RX_IPV4_CHECKSUM) _NalI8254xEnableIpVer4RxChecksumOffloadMode(adapter);
+  if (removed & kTcpUdpChecksums) _NalI8254xDisableTcpUdpRxChecksumOffloadMode(adapter);
+  if (removed & NAL_OFFLOAD_RX_IPV4_CHECKSUM) _NalI8254xDisableIpVer4RxChecksumOffloadMode(adapter);
   return NAL_SUCCESS;
 }
 

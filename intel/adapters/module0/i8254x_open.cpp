@@ -5,10 +5,10 @@
 #include "intel/adapters/module0/i8254x_i.h"
 #include "intel/adapters/module0/i8254x_link.h"
 #include "intel/adapters/module0/i8254x_offload.h"
-#include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/adapters/module0/module0.h"
 #include "intel/shared/e1000/ich8lan.h"
 #include "intel/shared/e1000/phy.h"
+#include "intel/src/nalwindow.h"
 
 using namespace e1000;
 using namespace i8254x;
@@ -18,10 +18,7 @@ namespace {
 constexpr u32 kMsixTableBytes = 16384;
 
 void _NalI8254xGetMemoryAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
-  adapter->RegisterSetPhysical = NalGetMemoryResource(device, 0, NAL_RESOURCE_MEMORY);
-  if (adapter->RegisterSet == 0) {
-    adapter->RegisterSet = MapWindow(adapter->RegisterSetPhysical, kRegisterSetBytes);
-  }
+  if (adapter->RegisterSet == 0) NalMapRegisterWindow(adapter, device, kRegisterSetBytes);
 }
 
 void _NalI8254xGetIoAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* device) {
@@ -33,7 +30,7 @@ void _NalI8254xGetMsixAddress(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* devi
   if (!HasMsiX(adapter->MacType)) return;
   const u64 third = NalGetMemoryResource(device, 2, NAL_RESOURCE_MEMORY);
   adapter->MsixTablePhysical = third != 0 ? third : NalGetMemoryResource(device, 1, NAL_RESOURCE_MEMORY);
-  adapter->MsixTable = MapWindow(adapter->MsixTablePhysical, kMsixTableBytes);
+  adapter->MsixTable = NalMapWindow(adapter->MsixTablePhysical, kMsixTableBytes);
 }
 
 // The 82574's validation board has no semaphore for its PHY, which may be of another kind.
@@ -61,8 +58,8 @@ void _NalI8254xInitializeSharedCode(NAL_ADAPTER_HANDLE adapter, u32 initFlags) {
 }
 
 void FreeWindowsAndFamilyBlock(NAL_ADAPTER_HANDLE adapter) {
-  UnmapWindow(adapter->MsixTable, adapter->MsixTablePhysical, kMsixTableBytes);
-  UnmapWindow(adapter->RegisterSet, adapter->RegisterSetPhysical, kRegisterSetBytes);
+  NalUnmapWindow(&adapter->MsixTable, adapter->MsixTablePhysical, kMsixTableBytes);
+  NalUnmapWindow(&adapter->RegisterSet, adapter->RegisterSetPhysical, kRegisterSetBytes);
   UnmapFlash(adapter);
   delete &Family(adapter);
   adapter->FamilyBlock = nullptr;

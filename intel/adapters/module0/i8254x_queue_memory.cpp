@@ -1,4 +1,6 @@
 // How many queues a gigabit adapter has, and the memory behind each.
+#include <algorithm>
+
 #include "intel/adapters/module0/i8254x_i.h"
 #include "intel/adapters/module0/i8254x_registers.h"
 
@@ -11,6 +13,17 @@ constexpr u32 kRingAlignment = 4096;
 constexpr u32 kReceiveBufferAlignment = 256;
 constexpr u32 kHeadWriteBackAlignment = 16;
 constexpr u32 kMostDescriptors = 8192;  // As many as one block of DMA memory holds.
+constexpr u32 kDescriptorMultiple = 8;
+
+// What a count of 0 stands for. Queue 0 does most of the work.
+struct DefaultCounts {
+  u32 firstQueue;
+  u32 otherQueues;
+  constexpr u32 Of(u32 queue) const { return queue == 0 ? firstQueue : otherQueues; }
+};
+constexpr DefaultCounts kTransmitDescriptors{32, 8};
+constexpr DefaultCounts kReceiveDescriptors{64, 16};
+constexpr u32 kTransmitBuffers = 64;
 
 struct QueueCounts {
   u32 transmit;
@@ -63,7 +76,7 @@ bool AllocateArray(T*& array, u32 count) {
 template <typename Queue>
 bool AllocateRing(NAL_ADAPTER_HANDLE adapter, Queue& queue, u32 count) {
   if (count > kMostDescriptors) return false;
-  queue.DescriptorCount = (count + 7) & ~7u;
+  queue.DescriptorCount = (count + kDescriptorMultiple - 1) / kDescriptorMultiple * kDescriptorMultiple;
   queue.Ring = _NalAllocateDeviceDmaMemory(adapter, queue.DescriptorCount * sizeof(NAL_GENERIC_DESCRIPTOR),
                                            kRingAlignment, &queue.RingPhysicalAddress);
   return queue.Ring != 0;
@@ -117,7 +130,7 @@ NAL_STATUS _NalI8254xDetermineQueueCounts(NAL_ADAPTER_HANDLE adapter) {
 
 NAL_STATUS NalI8254xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 count) {
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
-  const u32 buffers = OrDefault(count, 64);
+  const u32 buffers = OrDefault(count, kTransmitBuffers);
   if (buffers > kMostDescriptors) return AllocationFailed();
   if (adapter->TransmitBufferCount == 0) {
     const NAL_STATUS status = _NalAllocateTransmitBuffers(adapter, buffers, kFrameBufferBytes, 0);
@@ -125,7 +138,7 @@ NAL_STATUS NalI8254xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 co
   }
   for (u32 q = 0; q < Family(adapter).TxQueueCount; ++q) {
     const NAL_STATUS status = _NalI8254xAllocateTransmitResourcesPerQueue(
-        adapter, OrDefault(count, q == 0 ? 32 : 8), Family(adapter).TxQueues[q]);
+        adapter, OrDefault(count, kTransmitDescriptors.Of(q)), Family(adapter).TxQueues[q]);
     if (status != NAL_SUCCESS) return status;
   }
   return NAL_SUCCESS;
@@ -141,7 +154,7 @@ NAL_STATUS _NalI8254xAllocateReceiveResourcesPerQueue(NAL_ADAPTER_HANDLE adapter
   NAL_I8254X_RX_QUEUE& rx = Family(adapter).RxQueues[queue];
   if (rx.Ring != 0) return NAL_SUCCESS;
   ScopeGuard undo([&] { _NalI8254xFreeReceiveResourcesPerQueue(adapter, rx); });
-  if (!AllocateRing(adapter, rx, OrDefault(count, queue == 0 ? 64 : 16)) ||
+  if (!AllocateRing(adapter, rx, OrDefault(count, kReceiveDescriptors.Of(queue))) ||
       !AllocateArray(rx.ShadowRing, rx.DescriptorCount) ||
       !AllocateArray(rx.BufferPhysicalAddresses, rx.DescriptorCount) ||
       !AllocateArray(rx.Buffers, rx.DescriptorCount)) {

@@ -79,9 +79,11 @@ void _NalI8254xSetupRxDefaultsOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
   if (Is82575Family(type)) {
     const u32 kilobytes = kFrameBufferBytes > 2048 ? kFrameBufferBytes / 1024 : 0;
     const u32 form = InField(Family(adapter).RxQueues[q].DescriptorType, srrctl::kDescriptorTypeMask);
-    NalModifyMacRegister32(adapter, OfQueue(reg::SRRCTL0, q),
-                           srrctl::kHeaderSizeMask | srrctl::kDescriptorTypeMask,
-                           kilobytes | form | srrctl::kDropWhenFull);
+    // Bits left over in the size would let the controller write beyond the buffers.
+    NalModifyMacRegister32(
+        adapter, OfQueue(reg::SRRCTL0, q),
+        srrctl::kBufferKilobytesMask | srrctl::kHeaderSizeMask | srrctl::kDescriptorTypeMask,
+        kilobytes | form | srrctl::kDropWhenFull);
   }
 }
 
@@ -168,8 +170,9 @@ u32 MultipleQueueMode(NAL_ADAPTER_HANDLE adapter) {
 void EnableReceiveUnit(NAL_ADAPTER_HANDLE adapter) {
   constexpr u32 kUnfiltered = kAcceptEverything & ~rctl::kStoreBadPackets;
   u32 control = _NalReadMacReg(adapter, reg::RCTL) | rctl::kEnable | kAcceptEverything;
-  if (adapter->MacType >= NAL_MAC_82576 && MultipleQueueMode(adapter) == mrqc::kModeVmdq)
+  if (adapter->MacType >= NAL_MAC_82576 && MultipleQueueMode(adapter) == mrqc::kModeVmdq) {
     control &= ~kUnfiltered;
+  }
   NalWriteMacRegister32(adapter, reg::RCTL, control);
 
   const NAL_I8254X_RX_QUEUE* rx = ReadyRxQueue(adapter, 0);
@@ -216,10 +219,8 @@ void _NalI8254xSetupTxDefaults(NAL_ADAPTER_HANDLE adapter) {
   const NAL_MAC_TYPE type = adapter->MacType;
   const u32 requests = type == NAL_MAC_ICH8 || type == NAL_MAC_ICH9 ? tctl::kMultipleRequests : 0;
   NalSetMacRegisterBits(adapter, reg::TCTL, kCollisionDefaults | tctl::kPadShortPackets | requests);
-  NalWriteMacRegister32(adapter, reg::TIPG,
-                        type == NAL_MAC_82542 ? kGapsOf82542
-                        : IsCopper(adapter)   ? kCopperGaps
-                                              : kOpticalGaps);
+  const u32 gaps = IsCopper(adapter) ? kCopperGaps : kOpticalGaps;
+  NalWriteMacRegister32(adapter, reg::TIPG, type == NAL_MAC_82542 ? kGapsOf82542 : gaps);
 }
 
 void _NalI8254xSetupRxDefaults(NAL_ADAPTER_HANDLE adapter) { _NalI8254xSetupRxDefaultsOnQueue(adapter, 0); }

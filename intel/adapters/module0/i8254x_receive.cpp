@@ -138,8 +138,8 @@ NAL_STATUS _NalI8254xReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter,
 
 NAL_STATUS _NalI8254xGetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count) {
   if (!count) return NAL_INVALID_PARAMETER;
-  *count = 0;
-  if (NAL_I8254X_RX_QUEUE* rx = ReadyRxQueue(adapter, queue))
-    *count = rx->ReceivedCount = CountReceived(adapter, *rx);
+  NAL_I8254X_RX_QUEUE* rx = ReadyRxQueue(adapter, queue);
+  if (rx) rx->ReceivedCount = CountReceived(adapter, *rx);
+  *count = rx ? rx->ReceivedCount : 0;
   return NAL_SUCCESS;
 }

@@ -155,17 +155,6 @@ NAL_STATUS NalI8254xReadAdapterMacAddress(NAL_ADAPTER_HANDLE adapter, u8* addres
 
 namespace i8254x {
 
-u64 MapWindow(u64 physical, u32 bytes) {
-  u64 mapped = 0;
-  if (physical == 0 || bytes == 0 || NalMmapAddress(&mapped, physical, &bytes) != NAL_SUCCESS) return 0;
-  return mapped;
-}
-
-void UnmapWindow(u64& mapped, u64 physical, u32 bytes) {
-  if (mapped != 0) NalUnmapAddress(mapped, physical, bytes);
-  mapped = 0;
-}
-
 u32 ReceiveAddressLow(NAL_ADAPTER_HANDLE adapter, u32 index) {
   constexpr u32 kInFirstArray = 16;
   if (index >= kInFirstArray) return reg::RA2 + 8 * (index - kInFirstArray);

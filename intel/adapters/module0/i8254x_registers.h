@@ -30,11 +30,6 @@ NAL_STATUS NalI8254xReadAdapterMacAddress(NAL_ADAPTER_HANDLE adapter, u8* addres
 
 namespace i8254x {
 
-// The mapped address, or 0 when there is nothing to map or the mapping fails.
-u64 MapWindow(u64 physical, u32 bytes);
-// Does nothing for 0, and leaves `mapped` 0.
-void UnmapWindow(u64& mapped, u64 physical, u32 bytes);
-
 // The offsets of the two halves of a receive address.
 u32 ReceiveAddressLow(NAL_ADAPTER_HANDLE adapter, u32 index);
 inline u32 ReceiveAddressHigh(NAL_ADAPTER_HANDLE adapter, u32 index) {

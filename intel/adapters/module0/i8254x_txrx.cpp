@@ -16,15 +16,16 @@ constexpr bool IsContext(const Descriptor& descriptor) {
   return Form(descriptor) == txd::kExtendedContext || Form(descriptor) == txd::kAdvancedContext;
 }
 
-bool IsWanted(NAL_ADAPTER_HANDLE adapter, u32 offloads) {
-  return (adapter->OffloadMode & adapter->PacketContext.Flags & offloads) != 0;
+bool IsSegmented(NAL_ADAPTER_HANDLE adapter) {
+  return (adapter->OffloadMode & NAL_OFFLOAD_TSO) && (adapter->PacketContext.Flags & NAL_PACKET_TCP);
 }
 
 // No context descriptor is built for these, so a frame that relies on one must not go out.
 NAL_STATUS _NalI8254xSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter) {
   constexpr u32 kNeedContext = NAL_OFFLOAD_TSO | NAL_OFFLOAD_TX_IPV4_CHECKSUM | NAL_OFFLOAD_TX_TCP_CHECKSUM |
                                NAL_OFFLOAD_TX_OTHER_CHECKSUM;
-  return IsWanted(adapter, kNeedContext) ? NotImplemented() : NAL_SUCCESS;
+  const bool wanted = (adapter->OffloadMode & kNeedContext) && adapter->PacketContext.Flags != 0;
+  return wanted ? NotImplemented() : NAL_SUCCESS;
 }
 
 void AttachData(NAL_ADAPTER_HANDLE adapter, Descriptor& descriptor, const NAL_TRANSMIT_BUFFER& buffer,
@@ -36,7 +37,7 @@ void AttachData(NAL_ADAPTER_HANDLE adapter, Descriptor& descriptor, const NAL_TR
   descriptor.Command = (descriptor.Command & ~txd::kLengthMask) | length;
 
   const bool legacy = Form(descriptor) != txd::kExtendedData && Form(descriptor) != txd::kAdvancedData;
-  if (!legacy && Is82575Family(type) && !IsWanted(adapter, NAL_OFFLOAD_TSO)) {
+  if (!legacy && Is82575Family(type) && !IsSegmented(adapter)) {
     descriptor.Status =
         (descriptor.Status & ~txd::kPayloadLengthMask) | InField(length, txd::kPayloadLengthMask);
   }

@@ -273,6 +273,7 @@ inline constexpr u32 kExtendedStatus = 1u << 15;
 }  // namespace rfctl
 
 namespace srrctl {
+inline constexpr u32 kBufferKilobytesMask = 0x0000007F;  // 0 leaves the size to RCTL.
 inline constexpr u32 kHeaderSizeMask = 0x00003F00;
 inline constexpr u32 kDescriptorTypeMask = 0x06000000;
 inline constexpr u32 kDropWhenFull = 1u << 31;

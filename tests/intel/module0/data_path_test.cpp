@@ -43,10 +43,11 @@ void CountByWriteBackAndRegisters(NAL_ADAPTER_HANDLE adapter) {
 }
 
 TEST(GigabitDataPath, EveryDescriptorFormAndCountingMethodGoesRoundTheRings) {
-  const std::pair<const char*, void (*)(NAL_ADAPTER_HANDLE)> kRows[] = {{"105e", UseAdvancedDescriptors},
-                                                                        {"10d3", UseAdvancedDescriptors},
-                                                                        {"10c9", UseAdvancedDescriptors},
-                                                                        {"10a7", CountByWriteBackAndRegisters}};
+  const std::pair<const char*, void (*)(NAL_ADAPTER_HANDLE)> kRows[] = {
+      {"105e", UseAdvancedDescriptors},
+      {"10d3", UseAdvancedDescriptors},
+      {"10c9", UseAdvancedDescriptors},
+      {"10a7", CountByWriteBackAndRegisters}};
   for (const auto& [device, configure] : kRows) {
     SCOPED_TRACE(device);
     Looped bench(device, configure);
@@ -72,7 +73,7 @@ TEST(GigabitTransmit, DescriptorsCarryTheTagAndThePayloadLength) {
   EXPECT_EQ(i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 1).High, 0x00190000'2B300064u);
 
   NalSetOffloadMode(bench.handle, NAL_OFFLOAD_TSO);
-  bench.handle->PacketContext.Flags = NAL_OFFLOAD_TSO;
+  bench.handle->PacketContext.Flags = NAL_PACKET_IPV4 | NAL_PACKET_TCP;
   EXPECT_EQ(bench.Queue(FrameTo(bench.model, 100)), NotImplemented());
 }
 
@@ -115,7 +116,8 @@ TEST(GigabitDataPath, NoLengthOverrunsABuffer) {
   EXPECT_EQ(inteltest::Receive(bench.handle, 100), FrameTo(bench.model, 100));
 
   const NAL_GENERIC_DESCRIPTOR withStaleLength{0, 0x0B00FFFF};
-  NalTransmitDataAndDescriptorOnQueue(bench.handle, 0, FrameTo(bench.model, 64).data(), 64, nullptr, &withStaleLength);
+  NalTransmitDataAndDescriptorOnQueue(bench.handle, 0, FrameTo(bench.model, 64).data(), 64, nullptr,
+                                      &withStaleLength);
   EXPECT_EQ(inteltest::Receive(bench.handle), FrameTo(bench.model, 64));
 
   bench.WriteBack({.Third = 0xFFFF, .Fourth = 0x3});
@@ -123,6 +125,15 @@ TEST(GigabitDataPath, NoLengthOverrunsABuffer) {
 
   bench.model.registers().StickBits(0x3810, 0xFFFFFFFF, 0xFFFFFFFF);
   EXPECT_EQ(bench.Queue(FrameTo(bench.model, 64)), ResourceUnavailable()) << "a head beyond the ring";
+}
+
+TEST(GigabitReceive, TheControllerIsNeverPromisedMoreThanABufferHolds) {
+  constexpr u32 kSrrctl = 0x280C;
+  Looped bench("10c9");
+  NalStopAdapter(bench.handle);
+  bench.model.registers()[kSrrctl] = 2;
+  NalStartAdapter(bench.handle);
+  EXPECT_EQ(bench.Read(kSrrctl) & 0x7F, 4u) << "kilobytes";
 }
 
 TEST(GigabitDataPath, AQueueWithoutARingHasNoRoomAndNoFrames) {
@@ -149,11 +160,11 @@ TEST(GigabitReceive, FlagsTellWhatTheDescriptorReports) {
     NAL_I8254X_RX_DESCRIPTOR descriptor;
     u32 flags;
   } kRows[] = {
-      {"105e", false, {0, 0, 64, 0x0456'F90B}, 0x045600F3},      // errors and a VLAN tag
-      {"105e", true, {0, 0, 0x06000003, 64}, 0x0000000D},        // errors
-      {"10de", true, {0x41000000, 0, 0x00000003, 64}, 0x4001},   // MACsec, second error
-      {"10c9", true, {0x00009050, 0, 0x08020003, 64}, 0x520001}, // IPsec, first error; a packet type
-      {"10c9", true, {0, 0, 0x00020003, 64}, 0x1001},            // MACsec
+      {"105e", false, {0, 0, 64, 0x0456'F90B}, 0x045600F3},        // errors and a VLAN tag
+      {"105e", true, {0, 0, 0x06000003, 64}, 0x0000000D},          // errors
+      {"10de", true, {0x41000000, 0, 0x00000003, 64}, 0x4001},     // MACsec, second error
+      {"10c9", true, {0x00009050, 0, 0x08020003, 64}, 0x520001},   // IPsec, first error; a packet type
+      {"10c9", true, {0, 0, 0x00020003, 64}, 0x1001},              // MACsec
       {"150e", true, {0x00000005, 7, 0x00000003, 64}, 0x2800001},  // an RSS type
   };
   for (const auto& row : kRows) {
