@@ -1,5 +1,7 @@
 // libFuzzer's way into the targets:  lanprobe-fuzz --target=NAME [libFuzzer's options] [PATH...]
 // Paths must be absolute: a simulated machine has a working directory of its own.
+#include <sanitizer/common_interface_defs.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  target->Run({reinterpret_cast<const char*>(data), size});
+  try {
+    target->Run({reinterpret_cast<const char*>(data), size});
+  } catch (const std::exception& error) {
+    __sanitizer_report_error_summary(error.what());  // Gets through when standard error is muted.
+    std::abort();
+  }
   return 0;
 }

@@ -60,41 +60,45 @@ XmlObject Execute(const std::string& command) {
   return std::move(*answer);
 }
 
+bool Passed(const XmlObject& result) { return result.GetAttributeValue("currentState") == "passed"; }
+
 bool Passes(const std::string& test) {
-  const XmlObject result = Execute(R"(<runTest device="eth0" retries="0" value="0" test=")" + test + "\"/>");
-  return result.GetAttributeValue("currentState") == "passed";
+  return Passed(Execute(R"(<runTest device="eth0" retries="0" value="0" test=")" + test + "\"/>"));
 }
 
-// A component that has not been saved before, with its adapters identified.
-class NewComponent {
- public:
-  NewComponent() {
-    Initialize("<configuration/>");
-    Listen();
-    Require(Execute("<id/>").FindFirstMatch("test") != nullptr, "the adapters are identified");
-  }
-  ~NewComponent() { Uninitialize(nullptr); }
-};
+void IdentifyAnew() {
+  Initialize("<configuration/>");
+  Listen();
+  Require(Execute("<id/>").FindFirstMatch("test") != nullptr, "the adapters are identified");
+}
+
+void Drop() { Uninitialize(nullptr); }
 
 // The input is a few commands, a line each.
 class Commands : public Target {
  public:
-  Commands() { sim::WriteFile(kLeaseFile, "IPADDR=127.0.0.1\n"); }  // for the tests that need an address
+  Commands() {
+    sim::WriteFile(kLeaseFile, "IPADDR=127.0.0.1\n");  // for the tests that need an address
+    IdentifyAnew();
+    Uninitialize(kConfiguration);  // Reloading is much quicker than identifying.
+  }
 
   bool Run(std::string_view input) override {
     constexpr int kMostCommands = 8;
-    const NewComponent component;
+    const ScopeExit drop(Drop);
+    Initialize(kConfiguration);
+    Listen();
     std::filesystem::remove("dupmaclist.xml");
 
-    bool carriedOut = false;
+    bool passed = false;
     std::istringstream lines{std::string(input)};
     std::string command;
     for (int count = 0; count < kMostCommands && std::getline(lines, command); ++count) {
-      if (!WaitsInRealTime(command)) carriedOut |= Execute(command).GetTag() != "error";
+      if (!WaitsInRealTime(command)) passed |= Passed(Execute(command));
     }
     Require(machine_.driver().Leftovers().empty(), "nothing is left in the driver");
     Require(machine_.IsInterfaceUp("eth0") && machine_.IsInterfaceUp("eth1"), "the interfaces stay up");
-    return carriedOut;
+    return passed;
   }
 
  private:
@@ -109,7 +113,7 @@ class Commands : public Target {
 class ComponentFile : public Target {
  public:
   bool Run(std::string_view input) override {
-    const ScopeExit drop([] { Uninitialize(nullptr); });
+    const ScopeExit drop(Drop);
     sim::WriteFile(kStateFile, input);
     Initialize(kConfiguration);
     if (!IsInitialized()) {
@@ -154,7 +158,8 @@ class SystemFiles : public Target {
     DevProcFile().Load("statistics");
     FiberNicConfig().GetFiberNicVector();
 
-    const NewComponent component;
+    const ScopeExit drop(Drop);
+    IdentifyAnew();
     const bool inRange = Passes("MACRangeTest");
     const bool notBad = Passes("MACBadAddrTest");
     const bool unique = Passes("dupMacTest");

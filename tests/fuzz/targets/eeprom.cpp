@@ -2,8 +2,9 @@
 //
 //   byte 0    the board, as an index into the family's list
 //   byte 1    bit 0: make the checksum right; bit 1: start from a blank chip, not the factory's image;
-//             bit 2: a blank chip holds zeros, not ones
-//   the rest  changes of four bytes each: a word's index and its value, low bytes first
+//             bit 2: a blank chip holds zeros, not ones; bit 3: a later 10-gigabit board has a small part
+//   the rest  changes of four bytes each: a word's index and its value, low bytes first. Unless its
+//             top bit is set an index is cut to 7 bits, since most of what matters is at the start.
 #include <cstring>
 #include <map>
 
@@ -27,6 +28,9 @@ constexpr size_t kHeadSize = 2;
 constexpr u8 kSeal = 1 << 0;
 constexpr u8 kBlank = 1 << 1;
 constexpr u8 kZeros = 1 << 2;
+constexpr u8 kSmallPart = 1 << 3;
+constexpr u16 kFarWord = 0x8000;
+constexpr u16 kNearWords = 0x007F;
 
 // Words of a gigabit image in flash, each with its bit.
 constexpr u16 kImageFlags = 0x10, kNeedsNoFix = 1 << 4;
@@ -51,7 +55,7 @@ Expectation Change(Words& words, std::string_view input, const std::function<voi
   } change;
   for (size_t at = kHeadSize; at + sizeof change <= input.size(); at += sizeof change) {
     std::memcpy(&change, &input[at], sizeof change);
-    words[change.index % words.size()] = change.value;
+    words[(change.index & kFarWord ? change.index : change.index & kNearWords) % words.size()] = change.value;
   }
 
   const Words unsealed = words;
@@ -96,6 +100,8 @@ Expectation ProgramBoardMemories(sim::Adapter& adapter, std::string_view input) 
 
 Expectation ProgramLater10g(sim::Adapter& adapter, std::string_view input) {
   sim::ten_gigabit::Nvm& nvm = dynamic_cast<sim::ten_gigabit::TenGigabitAdapter&>(adapter).nvm();
+  if ((input[1] & kSmallPart) && !sim::ten_gigabit::FindBoard(adapter.config().device)->IsX540())
+    nvm.Refit(256, 8);
   try {
     return Change(nvm.eeprom().words(), input, [&] { nvm.Seal(); });
   } catch (const std::out_of_range&) {
