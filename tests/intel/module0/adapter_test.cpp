@@ -76,7 +76,8 @@ TEST(GigabitRegisters, OffsetsThatAControllerLacksAreRefused) {
     const char* device;
     u32 offset;
     bool exists;
-  } kRows[] = {{"1004", 0x5800, false}, {"1008", 0x5800, true}, {"1008", 0x1FFFE, false}, {"1008", 0x20000, false}};
+  } kRows[] = {
+      {"1004", 0x5800, false}, {"1008", 0x5800, true}, {"1008", 0x1FFFE, false}, {"1008", 0x20000, false}};
   for (const auto& row : kRows) {
     Bench bench(row.device);
     u32 value = 0;
@@ -150,8 +151,9 @@ TEST(GigabitFilters, AnAddressBelongsToTheQueuesOfItsPool) {
     EXPECT_FALSE(NalCheckMacAdrForQueue(bench.handle, address.data(), 0));
 
     sim::MacAddress held{};
-    EXPECT_EQ(NalGetRarEntry(bench.handle, NalGetNumberOfRarEntries(bench.handle), held.data(), nullptr, nullptr),
-              NAL_INVALID_PARAMETER);
+    EXPECT_EQ(
+        NalGetRarEntry(bench.handle, NalGetNumberOfRarEntries(bench.handle), held.data(), nullptr, nullptr),
+        NAL_INVALID_PARAMETER);
   }
 }
 
@@ -172,8 +174,9 @@ TEST(GigabitOffload, ChecksumsFollowTheModeAndARefusalChangesNothing) {
 TEST(GigabitStatistics, CountersAddUpInTheirPlaces) {
   Bench bench("10a7");
   std::array<u64, 80> counters{};
-  const std::pair<u32, u32> kPlaces[] = {{0x4000, 0},  {0x4004, 1},  {0x4020, 8},  {0x4080, 29}, {0x40B0, 36}, {0x40BC, 39},
-                                         {0x40D4, 43}, {0x40F4, 51}, {0x40FC, 53}, {0x403C, 64}, {0x4118, 72}, {0x4138, 76}};
+  const std::pair<u32, u32> kPlaces[] = {{0x4000, 0},  {0x4004, 1},  {0x4020, 8},  {0x4080, 29},
+                                         {0x40B0, 36}, {0x40BC, 39}, {0x40D4, 43}, {0x40F4, 51},
+                                         {0x40FC, 53}, {0x403C, 64}, {0x4118, 72}, {0x4138, 76}};
   const auto count = [&] {
     for (const auto& [offset, index] : kPlaces) bench.model.registers()[offset] = index + 1;
     bench.model.registers()[0x4094] = 1;

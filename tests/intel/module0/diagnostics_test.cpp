@@ -66,9 +66,10 @@ TEST(GigabitFifoTest, FailsAnAdapterThatSeemsToHaveNoBufferBecauseItIsGone) {
 TEST(GigabitLoopbackTest, ALostFrameIsSentAgainOnlyInALongRun) {
   Bench bench("105e");
   for (const u64 frames : {10000, 100}) {
-    bench.model.data_path().faults().set_tamper([sent = 0](u64, std::vector<u8>&) mutable { return ++sent != 50; });
-    const NAL_STATUS status =
-        CudlTestPhyLoopback(bench.open.node(), nullptr, 0, nullptr, nullptr, _CudlRandomFrameParameters(frames, 64, 64));
+    bench.model.data_path().faults().set_tamper(
+        [sent = 0](u64, std::vector<u8>&) mutable { return ++sent != 50; });
+    const NAL_STATUS status = CudlTestPhyLoopback(bench.open.node(), nullptr, 0, nullptr, nullptr,
+                                                  _CudlRandomFrameParameters(frames, 64, 64));
     EXPECT_EQ(Text(status), frames == 100 ? "Expected packet was not received" : "Success");
     EXPECT_EQ(bench.open.node()->VuduzStats.PacketsReceived, frames == 100 ? 49 : frames);
   }

@@ -42,7 +42,8 @@ TEST_P(SerialEeprom, IsMeasuredByAForcedDetectionAndLeftAsItWas) {
   EXPECT_EQ(bench.model.NvmImage(), image);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SerialEeprom, testing::Values("1013", "1019", "1076", "1075", "107d", "105e", "150c"));
+INSTANTIATE_TEST_SUITE_P(, SerialEeprom,
+                         testing::Values("1013", "1019", "1076", "1075", "107d", "105e", "150c"));
 
 TEST(GigabitEeprom, TheOtherAddressWidthIsTriedByReadingAlone) {
   Bench bench("1075", [](Model& model) { model.registers().StickBits(kEecd, 1 << 10, 0); });
@@ -83,7 +84,8 @@ TEST(GigabitEeprom, IsOutOfReachUnlessAskedForAtOpening) {
 
 void FailReadsOf(Model& model, u32 word) {
   model.chipset_flash().set_cycle_filter([word](ChipsetFlash::Operation operation, u32 address) {
-    const bool fails = operation == ChipsetFlash::Operation::kRead && address == ChipsetFlash::BankAddress(0) + 2 * word;
+    const bool fails =
+        operation == ChipsetFlash::Operation::kRead && address == ChipsetFlash::BankAddress(0) + 2 * word;
     return fails ? ChipsetFlash::Outcome::kError : ChipsetFlash::Outcome::kDone;
   });
 }
@@ -111,7 +113,8 @@ TEST(GigabitChecksum, UpdateMendsWhatAn82574KnowsOfItsFlash) {
   NalWriteEeprom16(bench.handle, 0x11, 0xDB07);
   ASSERT_EQ(NalUpdateEepromChecksum(bench.handle), NAL_SUCCESS);
   const NvmWords image = bench.model.NvmImage();
-  EXPECT_THAT((std::array{image[0x11], image[0x12], image[0x15]}), testing::ElementsAre(0x2007, 0x7E94, 0x007F));
+  EXPECT_THAT((std::array{image[0x11], image[0x12], image[0x15]}),
+              testing::ElementsAre(0x2007, 0x7E94, 0x007F));
   EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "Success");
 }
 
@@ -131,7 +134,8 @@ TEST(GigabitEepromTest, AWrongSignatureSizeOrOpcodeIsUnconfigured) {
   } kRows[] = {{"100e", 0x0A, 0xC000}, {"1075", 0x12, 0x0400}, {"105e", 0x12, 0xC000},
                {"150c", 0x12, 0x0200}, {"108b", 0x11, 0x0100}, {"108b", 0x12, 0x0004}};
   for (const auto& row : kRows) {
-    Bench bench(row.device, [&](Model& model) { model.SetNvmWord(row.word, model.NvmImage()[row.word] ^ row.flipped); });
+    Bench bench(row.device,
+                [&](Model& model) { model.SetNvmWord(row.word, model.NvmImage()[row.word] ^ row.flipped); });
     EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured") << row.device << ' ' << row.word;
   }
 }

@@ -27,8 +27,9 @@ TEST(GigabitFlash, EachKindOfChipIsIdentifiedAndRead) {
     const char* device;
     u32 flags;
     u16 id;
-  } kRows[] = {{"1004", 0, 0xBFD5}, {"100f", NAL_INIT_IO_FLASH, 0xBFD5}, {"100e", 0, 0xBF49},
-               {"105e", 0, 0xBF49}, {"10d3", 0, 0xBF49},                 {"10a7", 0, 0xBF49}};
+  } kRows[] = {{"1004", 0, 0xBFD5}, {"100f", NAL_INIT_IO_FLASH, 0xBFD5},
+               {"100e", 0, 0xBF49}, {"105e", 0, 0xBF49},
+               {"10d3", 0, 0xBF49}, {"10a7", 0, 0xBF49}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.device);
     Bench bench(row.device, {}, NAL_INIT_FULL | row.flags);
@@ -111,7 +112,9 @@ TEST(ProtectedNvmFlash, IsLeftAloneWhenItsNvmIsMerelyDamaged) {
 TEST(ChipsetFlash, SizeComesFromTheDescriptorOrElseFromTheRegion) {
   const std::tuple<u32, u8, u32> kRows[] = {{0x30, 0x02, 2048 * kKilobyte}, {0x00, 0x00, 8 * kKilobyte}};
   for (const auto& row : kRows) {
-    Bench bench("10bd", [&](Model& model) { model.chipset_flash().cells().bytes()[std::get<0>(row)] = std::get<1>(row); });
+    Bench bench("10bd", [&](Model& model) {
+      model.chipset_flash().cells().bytes()[std::get<0>(row)] = std::get<1>(row);
+    });
     const NAL_FLASH_INFO info = Identify(bench);
     EXPECT_EQ(info.FlashId, 0xA086);
     EXPECT_EQ(info.ChipTableId, 0xBF8D);
@@ -170,17 +173,20 @@ class ChipsetBridge : public sim::Adapter {
 };
 
 TEST(ChipsetFlash, WhatTheBiosSaysOfTheChipIsChecked) {
-  sim::Machine machine(sim::MachineOptions{.adapters = {"8086:10bd", "8086:2918"}, .model = ChipsetBridge::Make});
+  sim::Machine machine(
+      sim::MachineOptions{.adapters = {"8086:10bd", "8086:2918"}, .model = ChipsetBridge::Make});
   inteltest::OpenAdapter adapter(machine);
   EXPECT_EQ(_CudlValidateIchNvmConfig(adapter.node()), NAL_SUCCESS) << "the registers cannot be found";
 
   auto& bridge = machine.adapter<ChipsetBridge>(1);
   bridge.WriteConfig(4, 2, 0x0002);
   bridge.DefineConfig(0xF0, 4, bridge.BarAddress(0) | 1);
-  const std::pair<u32, bool> kRows[] = {{0x2008, true}, {0xD808, true}, {0x0000, false}, {0x2000, false}, {0xD708, false}};
+  const std::pair<u32, bool> kRows[] = {
+      {0x2008, true}, {0xD808, true}, {0x0000, false}, {0x2000, false}, {0xD708, false}};
   for (const auto& [vscc, suits] : kRows) {
     bridge.vscc = vscc;
-    EXPECT_EQ(_CudlValidateIchNvmConfig(adapter.node()), suits ? NAL_SUCCESS : IchFlashConfigurationError()) << vscc;
+    EXPECT_EQ(_CudlValidateIchNvmConfig(adapter.node()), suits ? NAL_SUCCESS : IchFlashConfigurationError())
+        << vscc;
   }
 }
 

@@ -71,10 +71,12 @@ TEST_P(SlowPhyLoopback, ReturnsFramesAt10And100AndEndsAfterwards) {
 
 // A device for each of the PHY routines that take a speed.
 INSTANTIATE_TEST_SUITE_P(, SlowPhyLoopback,
-                         testing::Values("100e", "105e", "10d3", "1096", "1049", "104c", "10de", "10ea", "10ef", "10a7"));
+                         testing::Values("100e", "105e", "10d3", "1096", "1049", "104c", "10de", "10ea",
+                                         "10ef", "10a7"));
 
 TEST(GigabitLoopbackModes, MacLoopbackNeedsNoCable) {
-  const std::pair<std::string, Loop> kRows[] = {{"105e", Loop::kMac}, {"1098", Loop::kMac}, {"10bd", Loop::kKumeran}};
+  const std::pair<std::string, Loop> kRows[] = {
+      {"105e", Loop::kMac}, {"1098", Loop::kMac}, {"10bd", Loop::kKumeran}};
   for (const auto& [device, loop] : kRows) {
     SCOPED_TRACE(device);
     Bench bench(device + ",fault=no-link");
