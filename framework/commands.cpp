@@ -67,16 +67,22 @@ std::string TestComponent::Dispatch(XmlObject& command) {
     return Catalog();
   }
   if (is(xmldef::id)) {
+    // Identification replaces each device's tests and diagnoses, the running one too.
+    if (runs_.UnderWay()) throw ComponentBusy("id has to wait until the run has ended");
     WriteEventLog(Translate("Device Discovery Started"), "");
     return ID();
   }
   if (is(xmldef::runTest)) {
+    const auto run = runs_.Enter();
     std::string answer = RunTest(command);
     if (answer.find("failed") != std::string::npos) LeaveFailureMarker(command);
     return answer;
   }
   if (is(xmldef::cancelTest)) return CancelTest(command);
-  if (is("runDiagnosis")) return RunDiagnosis(command);
+  if (is("runDiagnosis")) {
+    const auto run = runs_.Enter();
+    return RunDiagnosis(command);
+  }
   if (is("getDiagVersion")) return kDiagVersionXml;
 
   if (is("deviceAction")) {

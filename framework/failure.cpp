@@ -26,6 +26,10 @@ ZelError InternalError(const std::string& detail) {
   return BlameFrontEnd(ZelError("Velith Diagnostics internal error", detail));
 }
 
+ZelError ComponentBusy(const std::string& detail) {
+  return BlameFrontEnd(ZelError("Component is busy", detail));
+}
+
 std::optional<std::string> ThrownText() {
   try {
     throw;

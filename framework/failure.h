@@ -23,5 +23,8 @@ std::string DescribeStep(const Device* device, const std::string& step);
 // The error that stands for a failure that was no ZelError.
 ZelError InternalError(const std::string& detail);
 
+// The error for a call that would delete what an unfinished command is using.
+ZelError ComponentBusy(const std::string& detail);
+
 // Inside a catch block: the C string, string or what() that was thrown; nothing for any other type.
 std::optional<std::string> ThrownText();

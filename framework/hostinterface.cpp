@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 
+#include "framework/activity.h"
 #include "framework/answerstack.h"
 #include "framework/failure.h"
 #include "framework/fileutil.h"
@@ -23,6 +24,13 @@ LANPROBE_EXPORT AnswerStack setCallbackResultStack;
 namespace {
 
 constexpr char kPersistentFilename[] = "persistentFilename";
+
+Activity commands;
+
+// A call from the callback must not delete the component under the command that sent the event.
+void RequireNoCommand() {
+  if (commands.UnderWay()) throw ComponentBusy("a command has not been answered yet");
+}
 
 // Inside a catch block.
 std::string CaughtErrorXml() {
@@ -99,6 +107,7 @@ bool IsInitialized() { return pTestComponent != nullptr; }
 
 void Initialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
+    RequireNoCommand();
     DropComponent();
     const XmlObject configuration(Required(configurationXml));
     const std::string path = configuration.GetAttributeValue(kPersistentFilename);
@@ -112,6 +121,7 @@ void Initialize(const char* configurationXml) {
 void Uninitialize(const char* configurationXml) {
   if (pTestComponent == nullptr) return;
   ReportingFailure(__func__, [&] {
+    RequireNoCommand();
     if (configurationXml != nullptr) {
       const std::string path = XmlObject(configurationXml).GetAttributeValue(kPersistentFilename);
       if (!path.empty()) SaveComponent(path);
@@ -131,6 +141,7 @@ char* SetCallback(LanprobeCallback callback) {
 }
 
 char* ExecuteXMLCommand(const char* commandXml) {
+  const auto command = commands.Enter();
   return Answer(__func__, executeXMLCommandResultStack,
                 [&](TestComponent& component) { return component.ExecuteXMLCommand(Required(commandXml)); });
 }

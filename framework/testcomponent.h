@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "framework/activity.h"
 #include "framework/device.h"
 #include "framework/export.h"
 #include "platform/zelcommon/persistence.h"
@@ -92,6 +93,7 @@ class TestComponent : public Persistent {
   std::string Dispatch(XmlObject& command);
 
   bool catalogInProcess = false;
+  Activity runs_;  // Of tests and diagnoses.
   std::atomic<Callback> callback = nullptr;
   std::string componentName;
 };

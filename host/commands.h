@@ -21,11 +21,4 @@ ExitStatus List(const Session& session, const Console& console);
 ExitStatus Run(Session& session, Console& console, const std::string& deviceName,
                const std::vector<std::string>& words);
 
-// The device's name, with its interface's where that differs.
-std::string Title(const XmlObject& device);
-
-// "message (detail)".
-std::string Explain(const std::string& message, const std::string& detail);
-std::string Explain(const XmlObject& error);
-
 }  // namespace host

@@ -47,6 +47,7 @@ bool Console::ReadMore() {
 }
 
 std::optional<std::string> Console::ReadLine() {
+  if (Interrupted()) return std::nullopt;
   size_t end = 0;
   while ((end = unread_.find('\n')) == std::string::npos) {
     if (ReadMore()) continue;

@@ -40,33 +40,22 @@ void PrintDevice(const Console& console, const XmlObject& device) {
   }
   PrintTable(console, "  ", properties);
 
-  for (const XmlObject* error : device.FindObjects(xmldef::error)) {
-    console.Print("  Error: " + Explain(*error));
-  }
+  const XmlObject* error = device.FindFirstMatch(xmldef::error);
+  if (error != nullptr) console.Print("  Error: " + Explain(*error));
 
   Table tests;
   for (const XmlObject* test : device.FindObjects(xmldef::test)) {
     tests.emplace_back(test->GetAttributeValue(xmldef::name), DescribeTest(*test));
   }
-  console.Print(tests.empty() ? std::string("  No tests: ") + kNoTests : "  Tests:");
-  PrintTable(console, "    ", tests);
+  if (!tests.empty()) {
+    console.Print("  Tests:");
+    PrintTable(console, "    ", tests);
+  } else if (error == nullptr) {
+    console.Print(std::string("  No tests: ") + kNoTests);
+  }
 }
 
 }  // namespace
-
-std::string Title(const XmlObject& device) {
-  const std::string name = device.GetAttributeValue(xmldef::name);
-  const std::string interface = InterfaceOf(device);
-  return interface.empty() || interface == name ? name : name + " (interface " + interface + ")";
-}
-
-std::string Explain(const std::string& message, const std::string& detail) {
-  return detail.empty() ? message : message + " (" + detail + ")";
-}
-
-std::string Explain(const XmlObject& error) {
-  return Explain(error.GetAttributeValue(xmldef::key), error.GetAttributeValue(xmldef::detail));
-}
 
 ExitStatus List(const Session& session, const Console& console) {
   const XmlObject identification = session.Identify();

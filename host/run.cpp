@@ -103,13 +103,21 @@ std::optional<int> Ask(Console& console, const XmlObject& prompt) {
 // An interrupt at a question cancels the test: the missing answer is not the adapter's fault.
 TestResult RunWithOperator(Session& session, Console& console, const std::string& device,
                            const std::string& test, const Attributes& parameters) {
-  session.OnEvent([&session, &console, device, test](const XmlObject& event) -> std::optional<int> {
+  bool canceled = false;
+  session.OnEvent([&](const XmlObject& event) -> std::optional<int> {
     if (event.GetTag() != xmldef::diagPrompt) return std::nullopt;
     const std::optional<int> choice = Ask(console, event);
-    if (!choice && Console::Interrupted()) session.CancelTest(device, test);
+    if (!choice && Console::Interrupted()) {
+      canceled = true;
+      session.CancelTest(device, test);
+    }
     return choice;
   });
-  return session.RunTest(device, test, parameters);
+  const TestResult result = session.RunTest(device, test, parameters);
+  session.OnEvent(nullptr);
+
+  // To the component an error in the last try outweighs a cancel, also one about the missing answer.
+  return canceled ? TestResult{.state = xmldef::canceled, .time = result.time} : result;
 }
 
 // Always one line, though a vendor's tool may have put several into the detail.

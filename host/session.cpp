@@ -18,23 +18,7 @@ XmlObject Element(const char* tag, const Attributes& attributes) {
   return element;
 }
 
-TestResult ReadResult(const XmlObject& answer) {
-  // A command that the component could not carry out is answered with the bare error.
-  const XmlObject* error = answer.GetTag() == xmldef::error ? &answer : answer.FindFirstMatch(xmldef::error);
-  const XmlObject* output = answer.FindFirstMatch(xmldef::output);
-  return {
-      .state = answer.GetAttributeValue(xmldef::currentState, xmldef::failed),
-      .message = error ? error->GetAttributeValue(xmldef::key) : "",
-      .detail = error ? error->GetAttributeValue(xmldef::detail) : "",
-      .output = output ? output->GetContent() : "",
-      .time = answer.GetAttributeValue(xmldef::testTime),
-      .xml = answer,
-  };
-}
-
 }  // namespace
-
-bool TestResult::Passed() const { return state == xmldef::passed; }
 
 Session::Session(const std::string& libraryPath, const Attributes& settings)
     : library_(libraryPath), configuration_(Element("configuration", settings).GetXmlString()) {
@@ -71,10 +55,7 @@ std::string Session::Execute(const std::string& commandXml) const {
 
 XmlObject Session::Identify() const {
   XmlObject answer(Execute(Element(xmldef::id, {}).GetXmlString()));
-  if (answer.GetTag() == xmldef::error) {
-    throw std::runtime_error("discovery failed: " + answer.GetAttributeValue(xmldef::key) + " " +
-                             answer.GetAttributeValue(xmldef::detail));
-  }
+  if (answer.GetTag() == xmldef::error) throw std::runtime_error("discovery failed: " + Explain(answer));
   return answer;
 }
 
@@ -88,22 +69,6 @@ TestResult Session::RunTest(const std::string& device, const std::string& test,
 
 void Session::CancelTest(const std::string& device, const std::string& test) const {
   Execute(Element(xmldef::cancelTest, {{xmldef::device, device}, {xmldef::test, test}}).GetXmlString());
-}
-
-std::string InterfaceOf(const XmlObject& device) { return device.GetProperty("interface"); }
-
-const XmlObject* FindDevice(const XmlObject& identification, const std::string& name) {
-  for (const XmlObject* device : identification.FindObjects(xmldef::device)) {
-    if (!name.empty() && InterfaceOf(*device) == name) return device;
-  }
-  return FindNamed(identification, xmldef::device, name);
-}
-
-const XmlObject* FindNamed(const XmlObject& parent, const std::string& tag, const std::string& name) {
-  for (const XmlObject* child : parent.FindObjects(tag)) {
-    if (child->GetAttributeValue(xmldef::name) == name) return child;
-  }
-  return nullptr;
 }
 
 }  // namespace host

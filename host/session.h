@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/answers.h"
 #include "host/library.h"
 #include "platform/zelcommon/xmlobject.h"
 
@@ -14,17 +15,6 @@ namespace host {
 inline constexpr char kComponentName[] = "liblanprobe.so";
 
 using Attributes = std::map<std::string, std::string>;
-
-struct TestResult {
-  std::string state;    // "passed", "failed", "canceled" or "blocked"
-  std::string message;  // Of the error; empty without one.
-  std::string detail;
-  std::string output;
-  std::string time;
-  XmlObject xml;  // The whole answer.
-
-  bool Passed() const;
-};
 
 // One at a time in a process: the callback has no room for a context.
 class Session {
@@ -62,15 +52,5 @@ class Session {
   std::string configuration_;
   EventHandler handler_;
 };
-
-// The operating system's name for an identified device; empty for one without a driver.
-std::string InterfaceOf(const XmlObject& device);
-
-// The device with that interface, or else the device of that name; null when there is neither. The
-// interface comes first, since the component may give the name of one interface to another's device.
-const XmlObject* FindDevice(const XmlObject& identification, const std::string& name);
-
-// The child with that tag and `name` attribute, or null.
-const XmlObject* FindNamed(const XmlObject& parent, const std::string& tag, const std::string& name);
 
 }  // namespace host

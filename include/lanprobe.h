@@ -4,7 +4,8 @@
 // SetCallback, any number of commands, Uninitialize. No function throws.
 //
 // The host makes one call at a time, with one exception: while a test runs it may send `cancelTest`,
-// from the callback or from another thread.
+// from the callback or from another thread. What would delete the running test is refused: `id`,
+// Initialize and Uninitialize.
 #pragma once
 
 #include <string>

@@ -115,7 +115,7 @@ class NetworkDevice : public PersistentClass<NetworkDevice, Device> {
   void Settx_window_errors(const std::string& text) { record_.tx_window_errors = text; }
 
  private:
-  // The steps of DoID: identification.cpp, and attachment.cpp for the tests.
+  // The steps of DoID: identification.cpp, properties.cpp and attachment.cpp.
   void AddPlacement(XmlObject& deviceXml);
   void AddProperties(XmlObject& deviceXml) const;
   void AttachTests(XmlObject& deviceXml, bool catalog);

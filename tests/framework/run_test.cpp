@@ -57,6 +57,7 @@ TEST(TestRun, TriesEndInTheLastTrysVerdict) {
        "card0, scripted, an exception",
        "frontEnd/frontEnd"},
       {"text", {}, "setup try1", kInternalError, "card0, scripted, a text", "frontEnd/frontEnd"},
+      {"string", {}, "setup try1", kInternalError, "card0, scripted, a string", "frontEnd/frontEnd"},
       {"number", {}, "setup try1", kInternalError, "card0, scripted, ", "frontEnd/frontEnd"},
       {"pass", {{"retries", "6"}}, "", kOutOfRange, "", "frontEnd/frontEnd"},
       {"pass", {{"retries", "4294967297"}}, "", kOutOfRange, "", "frontEnd/frontEnd"},
@@ -144,6 +145,22 @@ TEST(TestRun, ABusyDeviceBlocksItsOtherTestsUntilTheRunEndsInAnyWay) {
   EXPECT_EQ(sample.Play("pass").message, "Event callback not registered!");
   sample.Session().Functions().SetCallback([](const char*) -> char* { return nullptr; });
   EXPECT_EQ(sample.Run("card0", "silent").state, "passed");
+}
+
+TEST(TestRun, CallsThatWouldDeleteWhatIsRunningAreRefused) {
+  Sample sample;
+  sample.Identify();
+  const auto intrude = [&] {
+    EXPECT_THAT(sample.Execute("<id/>"), HasSubstr("Component is busy"));
+    sample.Session().Functions().Uninitialize(nullptr);
+    sample.Session().Functions().Initialize("<configuration/>");
+  };
+  AtHook(sample, "try1", intrude);
+  EXPECT_EQ(sample.Play("pass").state, "passed");
+  AtHook(sample, "First Card - advice", intrude);
+  EXPECT_THAT(sample.Execute(R"(<runDiagnosis device="card0"/>)"), HasSubstr("It is dusty"));
+
+  EXPECT_EQ(sample.Identify().GetTag(), "idResult");
 }
 
 TEST(Prompts, TheOperatorsChoiceReachesTheTest) {

@@ -101,8 +101,23 @@ TEST(HostRun, AnInterruptLetsTheTestEndAndStartsNoOther) {
 }
 
 TEST(HostRun, AnInterruptAtAQuestionCancelsTheTest) {
-  const auto result = Host({"run", "card0", "scripted", "script=interruptQuestion"});
-  EXPECT_THAT(result.out, HasSubstr("canceled")) << result;
+  for (const char* retries : {"retries=1", "retries=0"}) {
+    const auto result = Host({"run", "card0", "scripted", "script=interruptQuestion", retries});
+    EXPECT_THAT(result.out, MatchesRegex("scripted +canceled +[0-9:.]+\n")) << result;
+  }
+}
+
+TEST(Host, SaysWhyAnIdentificationFailed) {
+  {
+    const support::ScopedVariable oneDevice("SAMPLE_IDENTIFICATION", "error");
+    EXPECT_THAT(Host({"list"}).out, HasSubstr("  Error: It broke (badly)\n"));
+    EXPECT_THAT(Host({"list"}).out, Not(HasSubstr("factory mode")));
+    EXPECT_THAT(Host({"run", "card0", "scripted"}).err, HasSubstr("identifying it failed: It broke (badly)"));
+  }
+  const support::ScopedVariable wholeCommand("SAMPLE_IDENTIFICATION", "exception");
+  const auto result = Host({"list"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("discovery failed: Velith Diagnostics internal error (an exception)"));
 }
 
 TEST(Host, SaysWhereItLookedForAMissingLibrary) {

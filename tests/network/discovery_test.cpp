@@ -299,4 +299,16 @@ TEST(ComponentFile, ReloadedAdaptersRunTheirTestsWithoutAnotherDiscovery) {
   EXPECT_EQ(PropertiesOf(reloaded.Device("eth5")), before);
 }
 
+TEST(NetworkComponent, AcceptsTheCommandsThatItHasNoWorkFor) {
+  const sim::Machine machine({"15b3:1003"});
+  support::Component component;
+  component.Identify();
+  component.ClearEvents();
+  for (const char* command : {"<diagRunBegin><diagRun/></diagRunBegin>", "<deviceAction device='eth0'/>",
+                              "<diagRunEnd><diagRun/></diagRunEnd>"}) {
+    EXPECT_EQ(component.Execute(command), "") << command;
+  }
+  EXPECT_TRUE(component.Events().empty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 //
 // It finds "card0", on the interface "eth1", with the tests "scripted" and "silent" and the diagnoses
 // "advice" and "moody"; and "card1", which has nothing. Hooks report themselves as "Hook" log entries.
+// The variable SAMPLE_IDENTIFICATION names what identifying a card throws.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ void ThrowIfAsked(const std::string& action) {
   if (action == "frontend") throw FrontendError("It was refused", "");
   if (action == "exception") throw std::runtime_error("an exception");
   if (action == "text") throw "a text";
+  if (action == "string") throw std::string("a string");
   if (action == "number") throw 7;
 }
 
@@ -66,7 +68,10 @@ class ScriptedTest : public PersistentClass<ScriptedTest, Test> {
     if (action == "superLed") output << '=' << AskWhichLed();
     if (action == "noise") return std::puts("printed") >= 0 && std::system("echo started; cat") == 0;
     if (action == "interrupt") std::raise(SIGINT);
-    if (action == "interruptQuestion") return std::raise(SIGINT) == 0 && CountsThreeBlinks();
+    if (action == "interruptQuestion") {
+      std::raise(SIGINT);
+      if (!CountsThreeBlinks()) throw ZelError("Wrong count");
+    }
     return action != "fail";
   }
 
@@ -127,6 +132,7 @@ class Card : public PersistentClass<Card, Device> {
   void DeviceAction(XmlObject& command) override { WriteEventLog("Hook", command.GetContent()); }
 
   void DoID(XmlObject& deviceXml, bool /*catalog*/) override {
+    if (const char* action = std::getenv("SAMPLE_IDENTIFICATION")) ThrowIfAsked(action);
     if (GetName() == "card1") return;
     AddTestAndId(new ScriptedTest("scripted", this, true), deviceXml);
     AddTestAndId(new ScriptedTest("silent", this, false), deviceXml);
