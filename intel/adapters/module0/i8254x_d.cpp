@@ -43,7 +43,7 @@ NAL_STATUS _CudlI8254xAdapterSpecificInit(_ADAPTER_LIST* node, u32 initFlags) {
   return NAL_SUCCESS;
 }
 
-constexpr bool _CudlI8254xIsDeviceIdAmtCapable(u16 deviceId) { return deviceId == 0x108C; }
+constexpr bool _CudlI8254xIsDeviceIdAmtCapable(u16 deviceId) { return deviceId == device::k82573WithAmt; }
 
 bool HasAmtFirmware(NAL_ADAPTER_HANDLE adapter) {
   u16 config = 0;

@@ -18,16 +18,20 @@ NAL_STATUS _CudlI8254xTestAdapterInterrupt(_ADAPTER_LIST* node);
 // EEPROM (i8254x_d_eeprom.cpp): EepromTestFailed or EepromUnconfigured. On the chipset controllers a
 // good NVM is also written: one word is changed, committed, and put back.
 NAL_STATUS _CudlI8254xTestEeprom(_ADAPTER_LIST* node);
-// Whether the BIOS has told the chipset the right way to erase its flash: 0, also when that cannot be
-// found out, or IchFlashConfigurationError.
+
+// The chipset's flash (i8254x_d_chipset_flash.cpp): whether the BIOS has told the chipset the right way
+// to erase it. 0, also when that cannot be found out, or IchFlashConfigurationError.
 NAL_STATUS _CudlValidateIchNvmConfig(_ADAPTER_LIST* node);
 
-// Loopbacks (i8254x_d_loopback.cpp)
+// Internal loopbacks (i8254x_d_loopback.cpp)
 
 // Enters the mode of `settings` and moves the frames, restarting the adapter when some go missing.
 NAL_STATUS _CudlI8254xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                                u16 dataLength, const u8* data, u32* cancel);
 // 50,000 random frames; from the 82541 on twice, the PCH aside.
 NAL_STATUS _CudlI8254xPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel);
+
+// External loopback (i8254x_d_external.cpp)
+
 // LoopbackFailed without `counts`, 1 when all three are 0. Before the 82541 gigabit is left out.
 NAL_STATUS _CudlI8254xExternalLoopbackTest(_ADAPTER_LIST* node, const u32* counts, char* text, u32* cancel);

@@ -29,7 +29,7 @@ constexpr u32 _CudlI8254xDetermineInterruptBits(NAL_MAC_TYPE type) {
     case NAL_MAC_82576:
       return 0x57D4FBFD;
     default:
-      return 0x000196DF;
+      return type > NAL_MAC_82544 ? 0x000196DF : 0x000000DF;
   }
 }
 
@@ -72,6 +72,7 @@ NAL_STATUS _CudlI8254xTestAdapterInterrupt(_ADAPTER_LIST* node) {
   const NAL_STATUS prepared = CudlSetExtendedInterruptCapabilities(node);
   node->MsiXCapabilityOffset = 0;  // Keeps the MSI test away from that capability.
   if (causes != NAL_SUCCESS) return causes;
+  // Without MSI the causes are all there is to test; a lack of memory for the message earns no pass.
   if (!node->MsiMessagePage) return prepared == AllocationFailed() ? prepared : NAL_SUCCESS;
   return _CudlGenericTestMsiInterrupts(node, reg::ICR, reg::ICS, reg::IMC, reg::IMS,
                                        _CudlI8254xDetermineInterruptBits(adapter->MacType));

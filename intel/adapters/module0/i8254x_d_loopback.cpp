@@ -1,4 +1,4 @@
-// The loopback tests of the gigabit family: inside the adapter, and through a plug.
+// The loopback tests of the gigabit family in which frames turn back inside the adapter.
 #include "intel/adapters/module0/i8254x_d.h"
 #include "intel/adapters/module0/i8254x_fifo.h"
 #include "intel/adapters/module0/i8254x_i.h"
@@ -69,59 +69,12 @@ NAL_STATUS _CudlI8254xPerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool
   return status;
 }
 
-struct PlugSpeed {
-  u32 megabits;
-  u32 forced;
-};
-constexpr PlugSpeed kPlugSpeeds[] = {
-    {10, NAL_SPEED_10_FULL}, {100, NAL_SPEED_100_FULL}, {1000, NAL_SPEED_MAXIMUM}};
-
-// The engine finds out by itself whether the steps before it have worked.
-NAL_STATUS TryThroughPlug(_ADAPTER_LIST* node, const PlugSpeed& speed, CUDL_TXRX_PARAMETERS* params,
-                          u32* cancel) {
-  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
-  NAL_LINK_SETTINGS settings{
-      .AutoNegEnabled = true, .ForcedSpeedDuplex = speed.forced, .LoopbackMode = NAL_LOOPBACK_MODE_EXTERNAL};
-  NalResetAdapter(adapter);
-  NalResetLink(adapter, &settings, nullptr);
-  NalSetTransmitUnit(adapter, true);
-  NalSetReceiveUnit(adapter, true);
-  return _CudlGenericTestTransmitAndReceiveLockStepWithMngTolerance(node, params, node->PermanentNetAddress,
-                                                                    0, nullptr, cancel);
-}
-
-NAL_STATUS _CudlI8254xPerformExternalLoopback(_ADAPTER_LIST* node, const PlugSpeed& speed, u32 count,
-                                              char* text, u32* cancel) {
-  NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
-  NAL_LINK_SETTINGS ordinary;
-  NalGetLinkSettings(adapter, &ordinary);
-  CudlClearAdapterStatistics(node);
-  CUDL_TXRX_PARAMETERS params = _CudlExternalLoopbackParameters(count);
-  params.ConfirmEveryTransmit = true;
-
-  NAL_STATUS status = NAL_SUCCESS;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    status = TryThroughPlug(node, speed, &params, cancel);
-    if (status != PacketNotReceived() && status != NoLink()) break;
-  }
-  const CUDL_VUDUZ_STATS& counted = node->VuduzStats;
-  if (status == NAL_SUCCESS && (counted.VerificationErrors != 0 || counted.VerificationSuccess < count)) {
-    status = ExternalLoopbackFailed();
-  }
-
-  ordinary.LoopbackMode = NAL_LOOPBACK_MODE_NONE;
-  NalResetLink(adapter, &ordinary, nullptr);  // With the plug in, there may well be no link.
-  NalStopAdapter(adapter);
-  return _CudlReportExternalLoopback(status, speed.megabits, text, cancel);
-}
-
 }  // namespace
 
 NAL_STATUS _CudlI8254xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                                u16 dataLength, const u8* data, u32* cancel) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
-  if (params->GenerateRandomPacketData || params->GenerateRandomPayloadData)
-    _CudlShuffleRandomTable(node, false);
+  if (params->HasRandomData()) _CudlShuffleRandomTable(node, false);
   params->TxQueueNumber = CUDL_ROUND_ROBIN;
   NalReadAdapterMacAddress(adapter, node->PermanentNetAddress);
 
@@ -134,8 +87,8 @@ NAL_STATUS _CudlI8254xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params
   NalSetReceiveUnit(adapter, true);
   const NAL_STATUS status =
       _CudlFinishLoopback(node, RunRounds(node, params, settings, dataLength, data, cancel));
-  NalGetAdapterStatistics(adapter, node->HardwareStats.get(),
-                          node->HardwareStatsSize);  // For the record only.
+  // For the record only.
+  NalGetAdapterStatistics(adapter, node->HardwareStats.get(), node->HardwareStatsSize);
   return status;
 }
 
@@ -143,20 +96,4 @@ NAL_STATUS _CudlI8254xPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u
   return node->AdapterHandle->MacType == NAL_MAC_PCH
              ? _CudlPchPerformPreconfiguredLoopbackTest(node, phy, cancel)
              : _CudlI8254xPerformPreconfiguredLoopbackTest(node, phy, cancel);
-}
-
-NAL_STATUS _CudlI8254xExternalLoopbackTest(_ADAPTER_LIST* node, const u32* counts, char* text, u32* cancel) {
-  if (!counts) return LoopbackFailed();
-  if (counts[0] == 0 && counts[1] == 0 && counts[2] == 0) return NAL_INVALID_PARAMETER;
-  if (text) text[0] = '\0';
-
-  const u32 speeds = node->AdapterHandle->MacType < NAL_MAC_82541 ? 2 : 3;
-  for (u32 i = 0; i < speeds; ++i) {
-    if (counts[i] == 0) continue;
-    if (const NAL_STATUS status =
-            _CudlI8254xPerformExternalLoopback(node, kPlugSpeeds[i], counts[i], text, cancel)) {
-      return status;
-    }
-  }
-  return NAL_SUCCESS;
 }

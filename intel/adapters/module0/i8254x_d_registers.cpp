@@ -91,7 +91,7 @@ void ResetAndStop(NAL_ADAPTER_HANDLE adapter) {
 
 NAL_STATUS TryPhyRegisters(NAL_ADAPTER_HANDLE adapter) {
   constexpr u16 kAbilities = mii::kCan10Half | mii::kCan10Full | mii::kCan100Half | mii::kCan100Full;
-  constexpr u16 kSelectorAndPause = 0x0001 | mii::kPause | mii::kAsymmetricPause;
+  constexpr u16 kSelectorAndPause = mii::kEthernetSelector | mii::kPause | mii::kAsymmetricPause;
   constexpr u16 kTestValue = kSelectorAndPause | mii::kCan10Half | mii::kCan10Full;
   const e1000_phy_type phy = Hw(adapter)->phy.type;
   const bool resetsAlone =

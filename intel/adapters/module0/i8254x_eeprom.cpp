@@ -136,7 +136,7 @@ NAL_STATUS NalI8254xUpdateEepromChecksum(NAL_ADAPTER_HANDLE adapter) {
 NAL_STATUS _NalI8254xCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* word, const u16* image,
                                              u32 imageWords) {
   if (NalGetEepromInfo(adapter)->EepromType != NAL_EEPROM_SPI) return NAL_SUCCESS;
-  _NalI8254xManuallyDetectEeprom(adapter);
+  if (const NAL_STATUS status = _NalI8254xManuallyDetectEeprom(adapter)) return status;
 
   const u16 index = Is82573Family(adapter->MacType) ? nvm::INIT_CONTROL_2 : nvm::SIZE;
   u16 stored = 0;
@@ -159,10 +159,11 @@ NAL_STATUS NalI8254xVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter) {
   if (const NAL_STATUS status = NalReadMacRegister32(adapter, reg::EECD, &control)) return status;
   if (!(control & eecd::kIsSpi)) return NAL_SUCCESS;
 
+  // The calculation comes first: its detection may change how the EEPROM is addressed.
+  u16 calculated = 0;
   u16 stored = 0;
-  if (const NAL_STATUS status = NalReadEeprom16(adapter, nvm::SIZE, &stored)) return status;
-  u16 calculated = stored;
   if (const NAL_STATUS status = NalI8254xCalculateEepromSizeWord(adapter, &calculated)) return status;
+  if (const NAL_STATUS status = NalReadEeprom16(adapter, nvm::SIZE, &stored)) return status;
   return calculated == stored ? NAL_SUCCESS : EepromSizeIncorrect();
 }
 

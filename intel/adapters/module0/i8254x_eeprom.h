@@ -35,8 +35,9 @@ NAL_STATUS _NalI8254xGenericVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter);
 
 // Has the controller code describe the NVM afresh.
 void _NalI8254xInitNvmParams(NAL_ADAPTER_HANDLE adapter);
-// Detects anew, and may write to find a serial EEPROM's kind and size. What it overwrites it writes back.
-void _NalI8254xManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter);
+// Detects anew, and may write to find a serial EEPROM's kind and size. What it overwrites it writes back;
+// the only failure is that of the write which should restore a word after the size was measured.
+NAL_STATUS _NalI8254xManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter);
 // Makes the controller address the EEPROM with the width that was detected, if any was.
 void _NalI8254xUpdateEepromRegister(NAL_ADAPTER_HANDLE adapter);
 

@@ -106,31 +106,33 @@ bool HasProtectedArea(NAL_MAC_TYPE type, u16 sizeWord) {
          (sizeWord & nvm::kProtectedSizeMask);
 }
 
-void _NalI8254xDetectEepromSize(NAL_ADAPTER_HANDLE adapter) {
+// Fails only when a word was overwritten and could not be restored.
+NAL_STATUS _NalI8254xDetectEepromSize(NAL_ADAPTER_HANDLE adapter) {
   e1000_hw* hw = Hw(adapter);
   u32& size = adapter->EepromInfo.EepromSize;
   u16 sizeWord = 0;
-  if (e1000_read_nvm(hw, nvm::SIZE, 1, &sizeWord) != E1000_SUCCESS) return;
+  if (e1000_read_nvm(hw, nvm::SIZE, 1, &sizeWord) != E1000_SUCCESS) return NAL_SUCCESS;
 
   if (HasProtectedArea(adapter->MacType, sizeWord)) {
     NalMaskedDebugPrint(NAL_DBG_EEPROM, "HEPSize different than 0000, took the EEPROM size from word 0x12\n");
     size = std::min(64u << Field(sizeWord, nvm::kSizeMask), kLargestEepromWords);
-  } else {
-    hw->nvm.word_size = kLargestEepromWords;
-    u32 found = 0;
-    _NalGenericDetectEepromSize(adapter, &found);  // After a failed restore there is nothing left to try.
-    hw->nvm.word_size = size = std::min(found, kLargestEepromWords);
+    return NAL_SUCCESS;
   }
+  hw->nvm.word_size = kLargestEepromWords;
+  u32 found = 0;
+  const NAL_STATUS restored = _NalGenericDetectEepromSize(adapter, &found);
+  hw->nvm.word_size = size = std::min(found, kLargestEepromWords);
+  return restored;
 }
 
-void ProbeSerialEeprom(NAL_ADAPTER_HANDLE adapter) {
+NAL_STATUS ProbeSerialEeprom(NAL_ADAPTER_HANDLE adapter) {
   _NalI8254xDetermineEepromType(adapter);
   if (adapter->EepromInfo.EepromType == NAL_EEPROM_SPI) {
     NalMaskedDebugPrint(NAL_DBG_EEPROM, "SPI EEPROM Detected\n");
-    _NalI8254xDetectEepromSize(adapter);
-  } else {
-    NalMaskedDebugPrint(NAL_DBG_EEPROM, "Non-SPI EEPROM Detected. Skipping size detection.\n");
+    return _NalI8254xDetectEepromSize(adapter);
   }
+  NalMaskedDebugPrint(NAL_DBG_EEPROM, "Non-SPI EEPROM Detected. Skipping size detection.\n");
+  return NAL_SUCCESS;
 }
 
 // An EEPROM that does not verify keeps the controller's description, under which its test will fail.
@@ -144,7 +146,7 @@ void AcceptSerialEeprom(NAL_ADAPTER_HANDLE adapter) {
   described.spi_write_delay_ms = kSpiWriteDelayMs;
 }
 
-void _NalI8254xDetectAndIdEeprom(NAL_ADAPTER_HANDLE adapter, bool force) {
+NAL_STATUS _NalI8254xDetectAndIdEeprom(NAL_ADAPTER_HANDLE adapter, bool force) {
   _NalI8254xInitNvmParams(adapter);
   e1000_hw* hw = Hw(adapter);
   NAL_EEPROM_INFO& info = adapter->EepromInfo;
@@ -159,10 +161,11 @@ void _NalI8254xDetectAndIdEeprom(NAL_ADAPTER_HANDLE adapter, bool force) {
     info.EepromType = NAL_EEPROM_NONE;
     info.EepromSize = 0;
   } else if (force) {
-    ProbeSerialEeprom(adapter);
+    return ProbeSerialEeprom(adapter);
   } else {
     AcceptSerialEeprom(adapter);
   }
+  return NAL_SUCCESS;
 }
 
 }  // namespace
@@ -172,8 +175,8 @@ void _NalI8254xInitNvmParams(NAL_ADAPTER_HANDLE adapter) {
   Hw(adapter)->nvm.spi_write_delay_ms = 0;
 }
 
-void _NalI8254xManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter) {
-  _NalI8254xDetectAndIdEeprom(adapter, true);
+NAL_STATUS _NalI8254xManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter) {
+  return _NalI8254xDetectAndIdEeprom(adapter, true);
 }
 
 void _NalI8254xUpdateEepromRegister(NAL_ADAPTER_HANDLE adapter) {
@@ -191,5 +194,5 @@ void i8254x::DetectEepromOnce(NAL_ADAPTER_HANDLE adapter) {
   if (!(adapter->InitFlags & NAL_INIT_EEPROM) || adapter->EepromInfo.EepromInfoValid) return;
   const bool board = adapter->DeviceId == device::kIch10FpgaA || adapter->DeviceId == device::kIch10FpgaB;
   if (IsChipsetLan(adapter->MacType) && !board) _NalI8254xMapAndIdFlash(adapter);
-  _NalI8254xDetectAndIdEeprom(adapter, false);
+  _NalI8254xDetectAndIdEeprom(adapter, false);  // Cannot fail unless forced.
 }

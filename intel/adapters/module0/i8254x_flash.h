@@ -24,7 +24,8 @@ NAL_STATUS _NalI8254xDisableFlashWrites(NAL_ADAPTER_HANDLE adapter);
 // Through the I/O BAR: IoFailure without one, 1 beyond the 512 KB that it can show.
 NAL_STATUS NalI8254xReadFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* value);
 NAL_STATUS NalI8254xWriteFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 value);
-// Through the chipset's own sequencer, from the start of the NVM's region; FlashAccessFailed.
+// Through the chipset's own sequencer, from the start of the NVM's region: FlashAccessFailed, or 1 for an
+// invalid handle or a null pointer.
 NAL_STATUS _NalIch8ReadFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* value);
 NAL_STATUS _NalIch8WriteFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 value);
 

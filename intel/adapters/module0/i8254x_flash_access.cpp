@@ -52,7 +52,6 @@ constexpr u32 kIoFlashStart = 0x80000;
 constexpr u32 kIoFlashBytes = 0x80000;
 
 NAL_STATUS SelectIoFlashByte(NAL_ADAPTER_HANDLE adapter, u32 offset, u16* port) {
-  if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   if (adapter->IoBase == 0) return IoFailure();
   if (offset >= kIoFlashBytes) return NAL_INVALID_PARAMETER;
   _NalI8254xMapAndIdFlash(adapter);
@@ -86,6 +85,7 @@ NAL_STATUS _NalI8254xDisableFlashWrites(NAL_ADAPTER_HANDLE adapter) {
 }
 
 NAL_STATUS NalI8254xReadFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* value) {
+  if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   if (!value) return NAL_INVALID_PARAMETER;
   u16 port = 0;
   if (const NAL_STATUS status = SelectIoFlashByte(adapter, offset, &port)) return status;
@@ -94,6 +94,7 @@ NAL_STATUS NalI8254xReadFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* val
 }
 
 NAL_STATUS NalI8254xWriteFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 value) {
+  if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   u16 port = 0;
   if (const NAL_STATUS status = SelectIoFlashByte(adapter, offset, &port)) return status;
   NalWritePort8(port, value);
@@ -101,6 +102,7 @@ NAL_STATUS NalI8254xWriteFlashIo8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 val
 }
 
 NAL_STATUS _NalIch8ReadFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* value) {
+  if (!_NalIsHandleValidFunc(adapter) || !value) return NAL_INVALID_PARAMETER;
   e1000_hw* hw = Hw(adapter);
   const bool read =
       hw->flash_address != 0 && e1000_read_flash_byte_ich8lan(hw, offset, value) == E1000_SUCCESS;
@@ -108,6 +110,7 @@ NAL_STATUS _NalIch8ReadFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8* value)
 }
 
 NAL_STATUS _NalIch8WriteFlash8(NAL_ADAPTER_HANDLE adapter, u32 offset, u8 value) {
+  if (!_NalIsHandleValidFunc(adapter)) return NAL_INVALID_PARAMETER;
   e1000_hw* hw = Hw(adapter);
   const bool written =
       hw->flash_address != 0 && e1000_write_flash_byte_ich8lan(hw, offset, value) == E1000_SUCCESS;

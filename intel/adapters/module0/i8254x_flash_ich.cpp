@@ -216,8 +216,8 @@ NAL_STATUS NalIchDetectFlashComponents(NAL_ADAPTER_HANDLE adapter) {
     return FlashBadImage();
   }
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
-  flash.FlashTableSize = flash.FlashPhysicalSize = flash.FlashSize = kSmallestChipBytes
-                                                                     << (component & kDensityMask);
+  const u32 bytes = kSmallestChipBytes << (component & kDensityMask);
+  flash.FlashTableSize = flash.FlashPhysicalSize = flash.FlashSize = bytes;
   return NAL_SUCCESS;
 }
 

@@ -20,6 +20,8 @@ inline constexpr u16 kIch10WithPchPhy = 0xF0FE;
 inline constexpr u16 kIch8WithHighConfigBitA = 0x1049;
 inline constexpr u16 kIch8WithHighConfigBitB = 0x104D;
 
+inline constexpr u16 k82573WithAmt = 0x108C;
+
 inline constexpr u16 k82543Fiber = 0x1001;
 inline constexpr u16 k82544Fiber = 0x1009;
 inline constexpr u16 k80003es2lanSerdes = 0x1098;

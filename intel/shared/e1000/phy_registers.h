@@ -49,6 +49,7 @@ inline constexpr u16 kRevisionMask = 0x000F;
 
 inline constexpr u32 ADVERTISEMENT = 4;
 inline constexpr u32 PARTNER_ABILITY = 5;
+inline constexpr u16 kEthernetSelector = 0x0001;
 inline constexpr u16 kCan10Half = 1 << 5;
 inline constexpr u16 kCan10Full = 1 << 6;
 inline constexpr u16 kCan100Half = 1 << 7;

@@ -8,7 +8,7 @@
 namespace sim::gigabit {
 namespace {
 
-constexpr SerialFlash::Chip kChip = {0x90, {0xBF, 0x8D, 0xBF}, 512 * 1024};
+constexpr SerialFlash::Chip kChip = {0x90, {0xBF, 0x8D, 0xBF}, 512 * 1024, /*starts_protected=*/true};
 
 // Signature, the component section at 0x30, one component; there its density, 512 KB.
 constexpr u8 kDescriptor[] = {0x5A, 0xA5, 0xF0, 0x0F, 0x03, 0x00};

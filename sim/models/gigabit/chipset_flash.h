@@ -9,7 +9,8 @@
 namespace sim::gigabit {
 
 // The chip is an SST 25VF040B (0xBF8D) with a flash descriptor in its first sector. The two banks
-// follow, a sector each; the first is valid at first.
+// follow, a sector each; the first is valid at first. The chip starts with its blocks protected, which
+// the controller sees to in its own cycles, and software must in those that it sequences.
 class ChipsetFlash : public Nvm {
  public:
   static constexpr u32 kWindowSize = 4096;

@@ -113,7 +113,7 @@ constexpr Controller
   kTypePch       = {"PCH",         kChipset, kCommonCauses, 2,  {24, 14},                   kTwoBanks,     kNone,         kIoWindow},
   kType82575     = {"82575",       k82575,   0x17F47EDF,    4,  {48, 34, kPagedWindow},     kSpi4096,      kSerial,       kIoWindow | kMsiX},
   kType82576     = {"82576",       k82575,   0x57D4FBFD,    16, {124, 64, kIndirect},       kSpi4096,      kSerial,       kIoWindow | kMsiX | kMailbox},
-  kType82580     = {"82580",       k82575,   kCommonCauses, 8,  {56, 36, kIndirectShared},  kSpi4096,      kNone,         kIoWindow | kMsiX | kMdicConfig};
+  kType82580     = {"82580",       k82575,   kCommonCauses, 8,  {56, 36, kIndirectShared},  kSpi4096,      kSerial,       kIoWindow | kMsiX | kMdicConfig | kOneWindow};
 // clang-format on
 
 struct Row {

@@ -40,6 +40,7 @@ enum Feature : u32 {
   kMailbox = 1 << 4,      // to virtual functions
   kReportsBank = 1 << 5,  // EECD says which flash bank is valid
   kMdicConfig = 1 << 6,   // the PHY's address has a register of its own
+  kOneWindow = 1 << 7,    // the flash follows the registers in their window
 };
 
 struct Controller {

@@ -55,10 +55,12 @@ std::unique_ptr<Nvm> GigabitAdapter::MakeNvm() {
 }
 
 void GigabitAdapter::AddWindows() {
-  AddBar(kRegisterBar, BarKind::kMemory32, reg::kEnd);
+  const bool one_window = controller_.Has(kOneWindow);
+  AddBar(kRegisterBar, BarKind::kMemory32, reg::kEnd + (one_window ? BootFlash::kSize : 0));
   if (controller_.family == Family::kChipset)
     AddBar(kFlashBar, BarKind::kMemory32, ChipsetFlash::kWindowSize);
-  if (controller_.boot_flash != BootFlashKind::kNone) AddBar(kFlashBar, BarKind::kMemory32, BootFlash::kSize);
+  if (controller_.boot_flash != BootFlashKind::kNone && !one_window)
+    AddBar(kFlashBar, BarKind::kMemory32, BootFlash::kSize);
   if (controller_.Has(kIoWindow)) AddBar(kIoBar, BarKind::kIo, kIoSize);
   if (!controller_.IsExpress()) return;
 
@@ -136,12 +138,14 @@ void GigabitAdapter::LoadNvm() {
 }
 
 u32 GigabitAdapter::ReadBar(int bar, u32 offset, int width) {
+  if (bar == kRegisterBar && offset >= reg::kEnd) return ReadFlash(offset - reg::kEnd, width);
   if (bar == kRegisterBar) return ReadRegister(offset, width);
   if (bar == kFlashBar) return ReadFlash(offset, width);
   return bar == kIoBar ? ReadPort(offset, width) : 0;
 }
 
 void GigabitAdapter::WriteBar(int bar, u32 offset, int width, u32 value) {
+  if (bar == kRegisterBar && offset >= reg::kEnd) return WriteFlash(offset - reg::kEnd, width, value);
   if (bar == kRegisterBar) WriteRegister(offset, width, value, Via::kMemory);
   if (bar == kFlashBar) WriteFlash(offset, width, value);
   if (bar == kIoBar) WritePort(offset, width, value);

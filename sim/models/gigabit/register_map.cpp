@@ -14,6 +14,7 @@ constexpr u32 kAllPortsConfigured = 0xF << 18;
 constexpr u32 kPhyResetPermitted = 1 << 6;
 constexpr u32 kIndirectReady = 1U << 31;
 constexpr u32 kPcsEnable = 1 << 3;
+constexpr u32 kFlashIn128Kb = 1 << 8;
 
 constexpr Row kEveryFamily[] = {
     {reg::kCtrl, kCtrlBits, ctrl::kFullDuplex | ctrl::kLinkReset | ctrl::kSpeed1000},
@@ -139,6 +140,7 @@ RegisterFile MakeRegisters(const Device& device, u32 function) {
 
   if (controller.IsExpress()) registers.Define(kExpress);
   if (family == Family::k82542) registers.Define(k82542);
+  if (controller.Has(kOneWindow)) registers.Define({reg::kBarControl, 0, kFlashIn128Kb});
   if (family == Family::kChipset) registers.Define(kChipset);
   if (family == Family::k82575) {
     registers.Define(k82575);

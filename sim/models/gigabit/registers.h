@@ -96,6 +96,7 @@ constexpr u32 kFwsm = 0x5B54;
 constexpr u32 kSwsm2 = 0x5B58;
 constexpr u32 kSwFwSync = 0x5B5C;
 constexpr u32 kGcr2 = 0x5B64;
+constexpr u32 kBarControl = 0x5BBC;
 constexpr u32 kFflt = 0x5F00;
 constexpr u32 kCrcOffset = 0x5F50;
 constexpr u32 kHicr = 0x8F00;

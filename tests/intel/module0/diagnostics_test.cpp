@@ -75,6 +75,14 @@ TEST(GigabitLoopbackTest, ALostFrameIsSentAgainOnlyInALongRun) {
   }
 }
 
+TEST(GigabitLoopbackTest, FramesCanBeCountedByTheAdapter) {
+  Bench bench("105e");
+  CUDL_TXRX_PARAMETERS params = _CudlRandomFrameParameters(20, 64, 64);
+  params.UseCudlHardwareStats = true;
+  EXPECT_EQ(CudlTestPhyLoopback(bench.open.node(), nullptr, 0, nullptr, nullptr, params), NAL_SUCCESS);
+  EXPECT_EQ(bench.model.data_path().frames_received(), 20u);
+}
+
 TEST(GigabitLoopbackTest, ACancelInTheFirstPassIsNotFollowedByTheSecond) {
   Bench bench("105e");
   u32 cancel = 0;
@@ -82,7 +90,11 @@ TEST(GigabitLoopbackTest, ACancelInTheFirstPassIsNotFollowedByTheSecond) {
     if (++sent == 10) cancel = 1;
     return true;
   });
+  constexpr u32 kPba = 0x1000;
+  NalWriteMacRegister32(bench.handle, kPba, 22);
+  const u32 split = bench.Read(kPba);
   CudlPreconfiguredPhyLoopbackTest(bench.open.node(), &cancel);
+  EXPECT_EQ(bench.Read(kPba), split) << "the packet buffer is split as before";
   EXPECT_EQ(bench.model.data_path().frames_received(), 10u);
 }
 

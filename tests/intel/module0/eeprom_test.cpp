@@ -76,6 +76,34 @@ TEST(GigabitEeprom, AResetBeforeDetectionLeavesTheAddressWidthAlone) {
   bench.model.set_observer({});
 }
 
+TEST(GigabitEeprom, AResetAfterDetectionPutsTheAddressWidthRight) {
+  Bench bench("150c");
+  ASSERT_EQ(NalGetEepromInfo(bench.handle)->AddressBits, 16);
+  bench.model.registers().StickBits(kEecd, 0x18000, 0x08000);
+  u32 written = 0;
+  bench.model.set_observer([&](u32 offset, u32 value, Model::Via) {
+    if (offset == kEecd) written = value;
+  });
+  NalResetAdapter(bench.handle);
+  bench.model.set_observer({});
+  EXPECT_EQ(written & 0x18000, 0x10000u);
+}
+
+TEST(GigabitEeprom, EachGenerationKeepsTheSizeInItsOwnField) {
+  const struct {
+    const char* device;
+    u16 expected;  // Of an image of all ones.
+  } kRows[] = {{"1076", 0xE5FF}, {"1075", 0xF7FF}, {"105e", 0xDBFF}, {"150c", 0xF6FF}};
+  const NvmWords image(64, 0xFFFF);
+  for (const auto& row : kRows) {
+    Bench bench(row.device);
+    u16 word = 0;
+    EXPECT_EQ(_NalI8254xCalculateEepromSizeWord(bench.handle, &word, image.data(), image.size()),
+              NAL_SUCCESS);
+    EXPECT_EQ(word, row.expected) << row.device;
+  }
+}
+
 TEST(GigabitEeprom, IsOutOfReachUnlessAskedForAtOpening) {
   Bench bench("105e", {}, NAL_INIT_FULL & ~NAL_INIT_EEPROM);
   EXPECT_EQ(Words(bench), 0u);
@@ -140,10 +168,20 @@ TEST(GigabitEepromTest, AWrongSignatureSizeOrOpcodeIsUnconfigured) {
   }
 }
 
-TEST(GigabitEepromTest, AnImageThatTheControllerRejectsFails) {
-  Bench bench("1096", [](Model& model) { model.registers().StickBits(kEecd, 1 << 8, 0); });
-  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
-  EXPECT_EQ(bench.model.nvm().write_count(), 0u);
+TEST(GigabitEepromTest, AnImageThatTheControllerRejectsFailsWithoutBeingWritten) {
+  for (const char* device : {"1096", "105e"}) {
+    Bench bench(device, [](Model& model) { model.registers().StickBits(kEecd, 1 << 8, 0); });
+    EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed") << device;
+    EXPECT_EQ(bench.model.nvm().write_count(), 0u) << device;
+  }
+}
+
+TEST(GigabitEepromTest, DoesNotPassWhenItsSizeProbeCouldNotRestoreItsWord) {
+  Bench bench("1075");
+  bench.handle->Dispatch.WriteEeprom16 = [](NAL_ADAPTER_HANDLE adapter, u32 index, u16 value) {
+    return value == 0xA5A5 ? NalI8254xWriteEeprom16(adapter, index, value) : EepromWriteFailure();
+  };
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured");
 }
 
 TEST(ChipsetWriteTest, WritesNothingToADamagedImage) {

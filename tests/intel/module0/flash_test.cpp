@@ -1,5 +1,6 @@
 // Identifying a gigabit adapter's flash and reaching its bytes, by each of the ways there are.
 #include "intel/adapters/module0/i8254x_d.h"
+#include "intel/adapters/module0/i8254x_flash.h"
 #include "intel/adapters/module0/i8254x_flash_ich.h"
 #include "tests/intel/module0/bench.h"
 
@@ -59,6 +60,22 @@ TEST(GigabitFlash, TheEepromLimitsTheWindowAndWritesNeedEnabling) {
   NalWriteFlash8(bench.handle, 2, 0x22);
   EXPECT_EQ(ByteAt(bench, 1), 0x11);
   EXPECT_EQ(ByteAt(bench, 2), 0xFF);
+}
+
+TEST(GigabitFlash, OnAn82580SharesItsWindowWithTheRegisters) {
+  const struct {
+    u16 sizeBits;
+    u32 kilobytes;
+  } kRows[] = {{0x0200, 128}, {0x2000, 64}, {0x0000, 0}};
+  for (const auto& row : kRows) {
+    Bench bench("150e", [&](Model& model) { model.SetNvmWord(0x0F, row.sizeBits); });
+    bench.model.boot_flash().cells().bytes()[5] = 0x42;
+    EXPECT_EQ(Identify(bench).FlashSize, row.kilobytes * kKilobyte);
+    EXPECT_EQ(bench.Read(0x103C), 0x2060u) << "the controller is told the erase opcodes";
+    if (row.kilobytes != 0) {
+      EXPECT_EQ(ByteAt(bench, 5), 0x42);
+    }
+  }
 }
 
 TEST(GigabitFlash, AnAdapterWithoutOneSaysSo) {
@@ -123,6 +140,17 @@ TEST(ChipsetFlash, SizeComesFromTheDescriptorOrElseFromTheRegion) {
   }
 }
 
+TEST(ChipsetFlash, AByteIsWrittenIntoTheRegionUnlessThatIsProtected) {
+  constexpr u32 kInSpareBank = 4096 + 7;
+  Bench bench("10bd");
+  EXPECT_EQ(NalWriteFlash8(bench.handle, kInSpareBank, 0x5A), NAL_SUCCESS);
+  EXPECT_EQ(ByteAt(bench, kInSpareBank), 0x5A);
+  bench.model.nvm().set_writable(false);
+  EXPECT_EQ(NalWriteFlash8(bench.handle, kInSpareBank, 0), FlashAccessFailed());
+  EXPECT_EQ(_NalIch8ReadFlash8(bench.handle, 0, nullptr), NAL_INVALID_PARAMETER);
+  EXPECT_EQ(_NalIch8WriteFlash8(nullptr, 0, 0), NAL_INVALID_PARAMETER);
+}
+
 void WithdrawDescriptor(Model& model) {
   model.chipset_flash().window().StickBits(flash_reg::kHardwareSequence, 1 << 14, 0);
 }
@@ -141,6 +169,14 @@ TEST(SoftwareSequencing, TakesOverWithoutADescriptorAndSendsEachCommandClean) {
     EXPECT_EQ(ByteAt(bench, address), 0x5A);
     EXPECT_THAT(std::span(bytes).subspan(address, 3), testing::ElementsAre(0x5A, 0xFF, 0xFF));
   }
+}
+
+TEST(SoftwareSequencing, AChipThatRepeatsItsDeviceByteIsAWinbond) {
+  Bench bench("10bd");
+  bench.model.chipset_flash().window().StickBits(flash_reg::kData, 0xFFFF, 0x2020);
+  u16 id = 0;
+  EXPECT_EQ(_NalIchFlashControlGetFlashId(bench.handle, &id), NAL_SUCCESS);
+  EXPECT_EQ(id, 0xEF20);
 }
 
 TEST(SoftwareSequencing, ReportsAControllerThatFailsOrNeverEnds) {
