@@ -26,7 +26,8 @@ class Console {
 
   bool InputIsTerminal() const;
 
-  // From now on the first Ctrl-C only sets Interrupted, so that a test can put its adapter back.
+  // From now on the first Ctrl-C, SIGTERM or SIGHUP only sets Interrupted, so that a test can put its adapter
+  // back.
   static void DeferInterrupt();
   static bool Interrupted();
 

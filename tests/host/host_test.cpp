@@ -94,10 +94,12 @@ TEST(HostRun, PromptsTakeACaptionOrANumberAndSilenceNeverPasses) {
 }
 
 TEST(HostRun, AnInterruptLetsTheTestEndAndStartsNoOther) {
-  const auto result = Host({"run", "card0", "scripted", "silent", "script=interrupt"});
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_THAT(result.out, HasSubstr("scripted"));
-  EXPECT_THAT(result.out, Not(HasSubstr("silent")));
+  for (const char* script : {"script=interrupt", "script=terminate"}) {
+    const auto result = Host({"run", "card0", "scripted", "silent", script});
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_THAT(result.out, HasSubstr("scripted"));
+    EXPECT_THAT(result.out, Not(HasSubstr("silent")));
+  }
 }
 
 TEST(HostRun, AnInterruptAtAQuestionCancelsTheTest) {

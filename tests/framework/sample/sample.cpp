@@ -68,6 +68,7 @@ class ScriptedTest : public PersistentClass<ScriptedTest, Test> {
     if (action == "superLed") output << '=' << AskWhichLed();
     if (action == "noise") return std::puts("printed") >= 0 && std::system("echo started; cat") == 0;
     if (action == "interrupt") std::raise(SIGINT);
+    if (action == "terminate") std::raise(SIGTERM);
     if (action == "interruptQuestion") {
       std::raise(SIGINT);
       if (!CountsThreeBlinks()) throw ZelError("Wrong count");
