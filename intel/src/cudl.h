@@ -7,6 +7,7 @@
 #include "intel/src/cudlapi.h"         // the tests' entries
 #include "intel/src/cudldiag.h"        // the FIFO and EEPROM tests
 #include "intel/src/cudlfunctions.h"   // the table that a family fills
+#include "intel/src/cudllockstep.h"    // the transfer engines
 #include "intel/src/cudlloopback.h"    // what surrounds a loopback run
 #include "intel/src/cudlmsi.h"         // the MSI test
 #include "intel/src/cudlnode.h"        // the node and the list
@@ -15,5 +16,5 @@
 #include "intel/src/cudlregisters.h"   // register patterns, reset values and scripts
 #include "intel/src/cudlstatus.h"      // statuses
 #include "intel/src/cudlsupported.h"   // the ids of the tests
-#include "intel/src/cudltransfer.h"    // transfer steps and engines
+#include "intel/src/cudltransfer.h"    // the steps of a transfer
 #include "intel/src/nal.h"

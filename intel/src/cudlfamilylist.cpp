@@ -1,7 +1,7 @@
 // The families that have diagnostics, by module number.
 #include "intel/adapters/module0/module0.h"
-#include "intel/adapters/module1/i8255x_d.h"
-#include "intel/adapters/module2/i8259x_d.h"
+#include "intel/adapters/module1/module1.h"
+#include "intel/adapters/module2/module2.h"
 #include "intel/adapters/module3/module3.h"
 #include "intel/src/cudlfunctions.h"
 #include "intel/src/nalstatus.h"
@@ -14,16 +14,11 @@ NAL_STATUS CudlInitFuncPointersModule4(const NAL_DEVICE_LOCATION*, _ADAPTER_LIST
 }
 
 constexpr CUDL_FAMILY kFamilies[] = {
-    // 0: gigabit
-    CudlInitFuncPointersModule0,
-    // 1: 10/100
-    CudlInitFuncPointersModule1,
-    // 2: first 10-gigabit
-    CudlInitFuncPointersModule2,
-    // 3: later 10-gigabit
-    CudlInitFuncPointersModule3,
-    // 4: ixgol
-    CudlInitFuncPointersModule4,
+    CudlInitFuncPointersModule0,  // gigabit
+    CudlInitFuncPointersModule1,  // 10/100
+    CudlInitFuncPointersModule2,  // first 10-gigabit
+    CudlInitFuncPointersModule3,  // later 10-gigabit
+    CudlInitFuncPointersModule4,  // ixgol
 };
 
 }  // namespace

@@ -71,8 +71,8 @@ static_assert(sizeof(CUDL_FUNC_POINTERS) == 83 * sizeof(NAL_UNUSED_SLOT));
 // Fills the node's table if the device is the family's own; otherwise DeviceNotSupported.
 using CUDL_FAMILY = NAL_STATUS (*)(const NAL_DEVICE_LOCATION* location, _ADAPTER_LIST* node);
 
-// In the order in which they are asked; a null entry is passed over. Alone in cudlfamilylist.cpp,
-// the only file of the diagnostics that names a family.
+// In the order in which they are asked. Alone in cudlfamilylist.cpp, the only file of the
+// diagnostics that names a family.
 extern const std::span<const CUDL_FAMILY> Global_CudlFamilies;
 
 // Empties the table and lets the first family that knows the device fill it; FunctionTableInitFailure

@@ -1,4 +1,6 @@
 // The two lock-step engines, and the compare of a frame with its echo.
+#include "intel/src/cudllockstep.h"
+
 #include <algorithm>
 #include <cstring>
 

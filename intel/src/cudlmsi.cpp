@@ -35,20 +35,25 @@ void SwitchCapability(NAL_DEVICE_LOCATION location, u32 capability, u32 enableBi
   WriteControlWord(location, capability, on ? control | enableBit : control & ~enableBit);
 }
 
+// The word holds the capability's ID, so a 0 was never read from it.
 void RestoreCapability(NAL_DEVICE_LOCATION location, u32 capability, const u32* saved) {
-  if (capability != 0 && saved != nullptr) WriteControlWord(location, capability, *saved);
+  if (capability != 0 && saved != nullptr && *saved != 0) WriteControlWord(location, capability, *saved);
 }
 
-// Returns the message that was set before.
-MsiMessage ExchangeMessage(const _ADAPTER_LIST* node, const MsiMessage& message) {
-  const NAL_DEVICE_LOCATION location = node->AdapterHandle->DeviceLocation;
-  const u32 first = node->MsiCapabilityOffset / 4 + 1;
-  MsiMessage previous{};
-  for (u32 i = 0; i < message.size(); ++i) {
-    NalReadPciConfig32(first + i, &previous[i], location);
-    NalWritePciConfig32(first + i, message[i], location);
+u32 FirstMessageDword(const _ADAPTER_LIST* node) { return node->MsiCapabilityOffset / 4 + 1; }
+
+bool ReadMessage(const _ADAPTER_LIST* node, MsiMessage& message) {
+  u32 index = FirstMessageDword(node);
+  for (u32& dword : message) {
+    if (NalReadPciConfig32(index++, &dword, node->AdapterHandle->DeviceLocation) != NAL_SUCCESS) return false;
   }
-  return previous;
+  return true;
+}
+
+// A write that fails shows as a message that does not come.
+void WriteMessage(const _ADAPTER_LIST* node, const MsiMessage& message) {
+  u32 index = FirstMessageDword(node);
+  for (const u32 dword : message) NalWritePciConfig32(index++, dword, node->AdapterHandle->DeviceLocation);
 }
 
 void PrepareMsiXVectors(_ADAPTER_LIST* node, u32 vectorMask) {
@@ -108,16 +113,16 @@ NAL_STATUS _CudlGenericTestMsiInterrupts(_ADAPTER_LIST* node, u32 causeRead, u32
                                          u32 maskSet, u32 causes) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   const NalDmaBlock& page = node->MsiMessagePage;
-  if (!page) return InterruptTestFailed();
+  MsiMessage savedMessage{};
+  if (!page || !ReadMessage(node, savedMessage)) return InterruptTestFailed();
 
   u32 savedMsi = 0;
   u32 savedMsiX = 0;
   _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, true, &savedMsi, &savedMsiX);
-  const MsiMessage savedMessage =
-      ExchangeMessage(node, {NalLow32(page.PhysicalAddress()), NalHigh32(page.PhysicalAddress()), kMessage});
+  WriteMessage(node, {NalLow32(page.PhysicalAddress()), NalHigh32(page.PhysicalAddress()), kMessage});
   const ScopeGuard restore([&] {
     _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, false, &savedMsi, &savedMsiX);
-    ExchangeMessage(node, savedMessage);
+    WriteMessage(node, savedMessage);
   });
 
   for (u32 bit = 1; bit != 0; bit <<= 1) {

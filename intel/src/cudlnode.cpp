@@ -134,8 +134,9 @@ NAL_STATUS CudlInitializeAdapterNode(const void* device, bool initialize, u32 in
   const NAL_STATUS status =
       NalInitializeAdapter(record, &node->AdapterHandle, initFlags, node->DeviceLocation);
   if (status != NAL_SUCCESS) {
-    // Even a failed open may hold the claim, and may have taken the interface down.
-    CloseAdapter(node);
+    // Even a failed open may hold the claim, and may have taken the interface down. And the tests
+    // of an earlier open must not be left to run without an adapter.
+    CudlReleaseAdapter(node);
     return status;
   }
   return SetUpOpenedNode(node, initFlags);
@@ -183,7 +184,7 @@ NAL_STATUS _CudlInitFuncPointers(const NAL_DEVICE_LOCATION* location, _ADAPTER_L
   if (node == nullptr) return NAL_INVALID_PARAMETER;
   _CudlInitFuncPointersToNull(node);
   for (const CUDL_FAMILY fill : Global_CudlFamilies) {
-    if (fill != nullptr && fill(location, node) == NAL_SUCCESS) return NAL_SUCCESS;
+    if (fill(location, node) == NAL_SUCCESS) return NAL_SUCCESS;
   }
   return FunctionTableInitFailure();
 }

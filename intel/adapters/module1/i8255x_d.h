@@ -1,10 +1,7 @@
-// The diagnostics of the 10/100 family.
+// The one test of the 10/100 family that has no slot in a node's table.
 #pragma once
 
 #include "intel/src/cudlnode.h"
-
-// Fills the node's table of tests if the device is this family's; otherwise DeviceNotSupported.
-NAL_STATUS CudlInitFuncPointersModule1(const NAL_DEVICE_LOCATION* location, _ADAPTER_LIST* node);
 
 // One run through a loopback plug. `settings` name the mode and the speed, and are changed; for null,
 // the adapter's own serve. Leaves the adapter started and negotiating.

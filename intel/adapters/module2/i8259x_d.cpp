@@ -1,6 +1,4 @@
 // The register, interrupt, EEPROM and MAC loopback tests of an 8259x adapter. It has no others.
-#include "intel/adapters/module2/i8259x_d.h"
-
 #include <bitset>
 
 #include "intel/adapters/module2/i8259x_i.h"

@@ -183,6 +183,14 @@ TEST_F(Operations, SecondClaimFailsAndLeavesTheFirstAlone) {
   EXPECT_FALSE(machine.IsInterfaceUp("eth0"));
 }
 
+TEST_F(Operations, NodeThatFailsToReopenKeepsNeitherTestsNorMemory) {
+  ASSERT_EQ(open.Run(SelfTest::kInterrupt), kPassed);
+  script.open_status = HardwareFailure();
+  EXPECT_EQ(CudlInitializeAdapter(NAL_INIT_FULL, node), HardwareFailure());
+  EXPECT_FALSE(node->MsiMessagePage);
+  EXPECT_EQ(CudlTestAdapterInterrupt(node), NotImplemented());
+}
+
 TEST_F(Operations, ReleasedHandleReachesNoSlot) {
   EXPECT_EQ(CudlReleaseAdapter(node), NAL_SUCCESS);
   u32 value = 0;

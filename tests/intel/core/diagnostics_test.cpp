@@ -114,6 +114,38 @@ TEST(MsiTest, NeedsTheMessageAndLeavesConfigurationSpaceAsItWas) {
   }
 }
 
+TEST_F(Diagnostics, SwitchingToMsiXTurnsMsiOffUntilBothAreRestored) {
+  using enum CUDL_INTERRUPT_TYPE;
+  CudlSetExtendedInterruptCapabilities(node);
+  const auto msiAndMsiX = [&] {
+    const auto space = machine.board().config_space();
+    return std::pair<bool, bool>(space[node->MsiCapabilityOffset + 2] & 0x01,
+                                 space[node->MsiXCapabilityOffset + 3] & 0x80);
+  };
+  _CudlGenericSetMsiTypeInterrupts(node, kMsi, true, nullptr, nullptr);
+  u32 msi = 0, msiX = 0;
+  _CudlGenericSetMsiTypeInterrupts(node, kMsiX, true, &msi, &msiX);
+  EXPECT_EQ(msiAndMsiX(), std::pair(false, true));
+  _CudlGenericSetMsiTypeInterrupts(node, kMsiX, false, &msi, &msiX);
+  EXPECT_EQ(msiAndMsiX(), std::pair(true, false));
+}
+
+TEST_F(Diagnostics, MsiTestOverwritesNothingThatItCouldNotSave) {
+  constexpr u32 kCapability = 0xF8;  // its last two dwords lie beyond what can be read
+  machine.board().DefineConfig(kCapability, 4, 0x05, NAL_ALL_ONES);
+  machine.board().DefineConfig(kCapability + 4, 4, 0xFEE00000, NAL_ALL_ONES);
+  CudlSetExtendedInterruptCapabilities(node);
+  node->MsiCapabilityOffset = kCapability;
+  EXPECT_EQ(_CudlGenericTestMsiInterrupts(node, Board::kCauseRead, Board::kCauseSet, Board::kMaskClear,
+                                          Board::kMaskSet, 0),
+            InterruptTestFailed());
+
+  u32 neverRead = 0, control = 0;
+  _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, false, &neverRead, nullptr);
+  NalReadPciConfig32(kCapability / 4, &control, adapter->DeviceLocation);
+  EXPECT_EQ(control, 0x05u);
+}
+
 TEST_F(Diagnostics, ListOfTestsNeverOutgrowsItsRoom) {
   const std::tuple<u32, NAL_STATUS, u32> rows[] = {
       {1, NotEnoughSpace(), 2}, {2, NAL_SUCCESS, 2}, {3, NAL_SUCCESS, 3}};

@@ -281,6 +281,9 @@ TEST_F(Transfer, RunEndsWhenCancelledOrWithoutALink) {
   EXPECT_EQ(script.frames_sent, 5u);
   script.link = false;
   EXPECT_EQ(RunStandard(), "Adapter has no link");
+  params.FixedLinkWait = true;
+  script.wire = Script{}.wire;
+  EXPECT_EQ(RunStandard(), kPassed) << "a fixed wait does not look at the link";
 }
 
 TEST_F(Transfer, EntryReportsACorruptedFrameThatTheRunWentOnAfter) {

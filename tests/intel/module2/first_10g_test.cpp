@@ -56,6 +56,17 @@ TEST(First10gLoopback, VerifiesEveryFrameAndLeavesLoopback) {
   }
 }
 
+TEST(First10gOptics, FollowTheDeviceId) {
+  sim::Machine machine({"8086:1048", "8086:1b48", "8086:109e"});
+  const ixgb_optics kExpected[] = {ixgb_optics::kTxn17401, ixgb_optics::kG6104, ixgb_optics::kUnknown};
+  for (size_t i = 0; i < std::size(kExpected); ++i) {
+    OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL, i);
+    EXPECT_EQ(Text(NalStartAdapter(open.handle())), kPassed);
+    EXPECT_FALSE(ixgb::Hw(open.handle())->AdapterStopped);
+    EXPECT_EQ(ixgb::Hw(open.handle())->PhyType, kExpected[i]);
+  }
+}
+
 TEST(First10gOptics, AreToldApartByTheirVendorName) {
   sim::Machine machine({"8086:1a48"});
   OpenAdapter open(machine);
