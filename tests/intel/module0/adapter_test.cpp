@@ -26,10 +26,12 @@ TEST(GigabitModule, ClassifiesIntelDevicesByTheirId) {
 TEST(GigabitModule, EachControllerGetsItsQueuesAndOffloads) {
   const struct {
     const char* device;
-    u32 transmit, receive, offloads;
-  } kRows[] = {{"100e", 1, 1, 0},          {"105e", 2, 1, 0x00002055},   {"10d3", 2, 2, 0x00012055},
-               {"104c", 1, 1, 0x00002055}, {"10cc", 2, 2, 0x00002055},   {"10de", 2, 2, 0x00016055},
-               {"10ea", 1, 1, 0x00006055}, {"10c9", 16, 16, 0x0809E055}, {"150e", 8, 8, 0x0D652055}};
+    u32 transmit, receive, pools, queuesPerPool, offloads;
+  } kRows[] = {
+      {"100e", 1, 1, 1, 1, 0},          {"105e", 2, 1, 1, 1, 0x00002055}, {"10d3", 2, 2, 1, 1, 0x00012055},
+      {"104c", 1, 1, 1, 1, 0x00002055}, {"10cc", 2, 2, 1, 1, 0x00002055}, {"10de", 2, 2, 2, 2, 0x00016055},
+      {"10ea", 1, 1, 1, 1, 0x00006055}, {"10a7", 4, 4, 4, 1, 0x00002055}, {"10c9", 16, 16, 8, 2, 0x0809E055},
+      {"150e", 8, 8, 8, 1, 0x0D652055}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.device);
     Bench bench(row.device);
@@ -37,7 +39,22 @@ TEST(GigabitModule, EachControllerGetsItsQueuesAndOffloads) {
     EXPECT_EQ(NalGetRxQueueCount(bench.handle), row.receive);
     EXPECT_EQ(NalGetOffloadCapabilities(bench.handle), row.offloads);
     EXPECT_EQ(NalSetCurrentRxQueue(bench.handle, row.receive), NAL_INVALID_PARAMETER);
+
+    u32 pools = 0;
+    u32 queuesPerPool = 0;
+    NalGetNoOfVmdqPoolsSupported(bench.handle, &pools, &queuesPerPool, nullptr);
+    EXPECT_EQ(pools, row.pools);
+    EXPECT_EQ(queuesPerPool, row.queuesPerPool);
   }
+}
+
+TEST(GigabitStop, MasksTheInterruptsThatWereOn) {
+  constexpr u32 kIms = 0x00D0;
+  Bench bench("105e");
+  NalSetInterrupts(bench.handle, true);
+  EXPECT_NE(bench.Read(kIms), 0u);
+  NalStopAdapter(bench.handle);
+  EXPECT_EQ(bench.Read(kIms), 0u);
 }
 
 // In order: the pool of 64, two blocks for each of the four transmit queues, a receive ring, its buffers.

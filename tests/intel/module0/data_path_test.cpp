@@ -116,8 +116,9 @@ TEST(GigabitDataPath, NoLengthOverrunsABuffer) {
   EXPECT_EQ(inteltest::Receive(bench.handle, 100), FrameTo(bench.model, 100));
 
   const NAL_GENERIC_DESCRIPTOR withStaleLength{0, 0x0B00FFFF};
-  NalTransmitDataAndDescriptorOnQueue(bench.handle, 0, FrameTo(bench.model, 64).data(), 64, nullptr,
-                                      &withStaleLength);
+  EXPECT_EQ(NalTransmitDataAndDescOnQueueAndConfirm(bench.handle, 0, FrameTo(bench.model, 64).data(), 64, 0,
+                                                    nullptr, &withStaleLength),
+            NAL_SUCCESS);
   EXPECT_EQ(inteltest::Receive(bench.handle), FrameTo(bench.model, 64));
 
   bench.WriteBack({.Third = 0xFFFF, .Fourth = 0x3});
@@ -151,6 +152,20 @@ TEST(GigabitDataPath, AQueueWithoutARingHasNoRoomAndNoFrames) {
   ASSERT_EQ(NalSetCurrentRxQueue(bench.handle, 5), NAL_SUCCESS);
   EXPECT_TRUE(NalIsQueueEnabled(bench.handle, 5, false));
   EXPECT_EQ(bench.Read(0xC008 + 0x40 * 5), 16u * 16);
+  NAL_I8254X_RX_QUEUE record{};
+  const auto copyRecord = bench.handle->Dispatch.GetRxControlStructureForQueue;
+  EXPECT_EQ(copyRecord(bench.handle, 5, &record), NAL_SUCCESS);
+  EXPECT_EQ(record.BufferCount, 16u);
+  EXPECT_EQ(copyRecord(bench.handle, 16, &record), NAL_INVALID_PARAMETER);
+}
+
+TEST(GigabitTransmit, AChipsetsSecondQueueIsEnabledBySelectingIt) {
+  Looped bench("10cc");
+  EXPECT_FALSE(NalIsQueueEnabled(bench.handle, 1, true));
+  ASSERT_EQ(NalSetCurrentTxQueue(bench.handle, 1), NAL_SUCCESS);
+  EXPECT_TRUE(NalIsQueueEnabled(bench.handle, 1, true));
+  EXPECT_EQ(inteltest::Send(bench.handle, FrameTo(bench.model, 64)), "Success");
+  EXPECT_EQ(bench.model.data_path().frames_sent(1), 1u);
 }
 
 TEST(GigabitReceive, FlagsTellWhatTheDescriptorReports) {
