@@ -4,6 +4,7 @@
 #include "intel/adapters/module3/ixgbe_filters.h"
 #include "intel/adapters/module3/ixgbe_flash.h"
 #include "intel/adapters/module3/ixgbe_i.h"
+#include "intel/adapters/module3/ixgbe_interrupts.h"
 #include "intel/adapters/module3/ixgbe_link.h"
 #include "intel/adapters/module3/ixgbe_offload.h"
 #include "intel/adapters/module3/ixgbe_queues.h"

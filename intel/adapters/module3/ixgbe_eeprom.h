@@ -3,9 +3,10 @@
 
 #include "intel/src/nal.h"
 
-// 0 words without NAL_INIT_EEPROM or when no EEPROM answers. Unless the controller has recognised its
-// EEPROM, this runs the detection, which writes single words and puts them back. It writes nothing
-// to a part whose address width does not show in reads, and so does not detect a blank one.
+// 0 words without NAL_INIT_EEPROM or when no EEPROM answers. Until the EEPROM is known this runs the
+// detection. That only reads a part which the controller has recognised and whose checksum is good;
+// on any other it writes single words and puts them back. It writes nothing to a part whose address
+// width does not show in reads, and so does not detect a blank one.
 NAL_STATUS _NalIxgbeGetEepromSize(NAL_ADAPTER_HANDLE adapter, u32* words);
 
 // 1 for an index beyond that size; EepromReadFailed and EepromWriteFailure.

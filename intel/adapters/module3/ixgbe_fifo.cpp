@@ -13,6 +13,8 @@ constexpr u32 kRxWindowControl = 0x3600;
 constexpr u32 kRxWindowData = 0x3610;
 constexpr u32 kTxWindowControl = 0xC600;
 constexpr u32 kTxWindowData = 0xC610;
+constexpr u32 kNarrowWindow = 16;  // bytes
+constexpr u32 kWideWindow = 32;
 constexpr u32 kLineMask = 0x7FFF0;
 constexpr u32 kReadLine = Bit(30);
 constexpr u32 kWriteLine = Bit(31);
@@ -89,19 +91,19 @@ u32 _NalIxgbeGetFifoSize(NAL_ADAPTER_HANDLE adapter) {
 }
 
 NAL_STATUS _NalIxgbe82598ReadFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32* value) {
-  return _NalIxgbeReadFifo32(adapter, index, 16, 16, value);
+  return _NalIxgbeReadFifo32(adapter, index, kNarrowWindow, kNarrowWindow, value);
 }
 
 NAL_STATUS _NalIxgbe82599ReadFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32* value) {
-  return _NalIxgbeReadFifo32(adapter, index, 32, 16, value);
+  return _NalIxgbeReadFifo32(adapter, index, kWideWindow, kNarrowWindow, value);
 }
 
 NAL_STATUS _NalIxgbe82598WriteFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32 value) {
-  return _NalIxgbeWriteFifo32(adapter, index, 16, 16, value);
+  return _NalIxgbeWriteFifo32(adapter, index, kNarrowWindow, kNarrowWindow, value);
 }
 
 NAL_STATUS _NalIxgbe82599WriteFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32 value) {
-  return _NalIxgbeWriteFifo32(adapter, index, 32, 16, value);
+  return _NalIxgbeWriteFifo32(adapter, index, kWideWindow, kNarrowWindow, value);
 }
 
 NAL_STATUS _NalIxgbe82598SetNumberOfTxPB(NAL_ADAPTER_HANDLE adapter, u32 mode) {

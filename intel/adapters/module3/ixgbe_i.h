@@ -101,6 +101,3 @@ NAL_STATUS _NalIxgbeResetAdapter(NAL_ADAPTER_HANDLE adapter);
 // InvalidMacRegister beyond the register window.
 NAL_STATUS _NalIxgbeReadMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u32* value);
 NAL_STATUS _NalIxgbeWriteMacRegister32(NAL_ADAPTER_HANDLE adapter, u32 offset, u32 value);
-
-NAL_STATUS _NalIxgbeSetInterrupts(NAL_ADAPTER_HANDLE adapter, bool enable);
-u32 _NalIxgbeGetAdapterMsiXInterruptMask(NAL_ADAPTER_HANDLE adapter);

@@ -74,6 +74,15 @@ u32 CurrentMode(NAL_ADAPTER_HANDLE adapter) {
   return InPhyLoopback(hw) ? NAL_LOOPBACK_MODE_PHY : NAL_LOOPBACK_MODE_NONE;
 }
 
+// A transceiver loopback does not always read back (never on a prototype or a copper port), and it
+// outlives every reset: one that was asked for is left whether it shows or not.
+u32 ModeToLeave(NAL_ADAPTER_HANDLE adapter) {
+  const u32 shown = CurrentMode(adapter);
+  const bool hidden =
+      shown == NAL_LOOPBACK_MODE_NONE && Block(adapter).LoopbackMode == NAL_LOOPBACK_MODE_TRANSCEIVER;
+  return hidden ? NAL_LOOPBACK_MODE_TRANSCEIVER : shown;
+}
+
 void RestartInLinkMode(ixgbe_hw* hw, u32 mode, u32 clear = 0) {
   Modify(hw, reg::AUTOC, autoc::kModeMask | clear, mode | autoc::kRestart);
 }
@@ -95,7 +104,7 @@ s32 LeaveLoopback(NAL_ADAPTER_HANDLE adapter, u32 mode) {
   if (mode == NAL_LOOPBACK_MODE_MAC) {
     ClearBits(hw, reg::kMacControl, mac_control::kLoopback);
     RestartInLinkMode(hw, original_mode, autoc::kForceLinkUp);
-  } else if (_NalIxgbeGetMediaType(adapter) == NAL_MEDIA_COPPER) {
+  } else if (mode == NAL_LOOPBACK_MODE_PHY) {
     if (const PhyLoopback* loopback = FindPhyLoopback(hw)) {
       ModifyPhy(hw, loopback->device, loopback->reg, kPhyLoopbackBit, 0);
     }
@@ -173,10 +182,11 @@ NAL_STATUS _NalIxgbeGetLoopbackMode(NAL_ADAPTER_HANDLE adapter, u32* mode) {
 }
 
 NAL_STATUS _NalIxgbeSetLoopbackMode(NAL_ADAPTER_HANDLE adapter, const NAL_LINK_SETTINGS* settings) {
-  const u32 current = CurrentMode(adapter);
+  const u32 current = ModeToLeave(adapter);
   if (Is82598(adapter)) PowerUpTransmitLanes82598(Hw(adapter));
   const NAL_STATUS left = LeaveLoopback(adapter, current);
   Block(adapter).LoopbackMode = NAL_LOOPBACK_MODE_NONE;
   const NAL_STATUS entered = EnterLoopback(adapter, settings->LoopbackMode);
-  return entered != NAL_SUCCESS ? entered : left;
+  // Entering the transceiver loopback asks for the semaphore again, and the last answer counts.
+  return entered != NAL_SUCCESS || settings->LoopbackMode == NAL_LOOPBACK_MODE_TRANSCEIVER ? entered : left;
 }

@@ -144,11 +144,10 @@ void OpenPrototypeReceivePath(ixgbe_hw* hw) {
 
 // `eight_buffer_mode` is the controller's packet-buffer mode with eight transmit buffers.
 NAL_STATUS EnableRoundRobin(NAL_ADAPTER_HANDLE adapter, u32 arbiter_register, u32 eight_buffer_mode) {
-  constexpr u32 kBufferArbiter = 0xCD00;
   ixgbe_hw* hw = Hw(adapter);
   ClearBitsIfSet(hw, arbiter_register, Bit(0));
-  if (Block(adapter).TxPacketBufferMode == eight_buffer_mode && AnySet(hw, kBufferArbiter, Bit(5))) {
-    Write(hw, kBufferArbiter, 0);
+  if (Block(adapter).TxPacketBufferMode == eight_buffer_mode && AnySet(hw, reg::kTxBufferArbiter, Bit(5))) {
+    Write(hw, reg::kTxBufferArbiter, 0);
   }
   return NAL_SUCCESS;
 }
@@ -304,11 +303,11 @@ bool _NalIxgbeIsQueueEnabled(NAL_ADAPTER_HANDLE adapter, u32 q, bool transmit) {
 }
 
 NAL_STATUS _NalIxgbe82598EnableRoundRobinTxQueue(NAL_ADAPTER_HANDLE adapter) {
-  return EnableRoundRobin(adapter, 0x7F40, 3);
+  return EnableRoundRobin(adapter, reg::kTxArbiter82598, 3);
 }
 
 NAL_STATUS _NalIxgbe82599EnableRoundRobinTxQueue(NAL_ADAPTER_HANDLE adapter) {
-  return EnableRoundRobin(adapter, 0x4900, 2);
+  return EnableRoundRobin(adapter, reg::kTxArbiter82599, 2);
 }
 
 NAL_STATUS _NalIxgbeSetTxDescriptorType(NAL_ADAPTER_HANDLE adapter, NAL_DESCRIPTOR_TYPE type) {

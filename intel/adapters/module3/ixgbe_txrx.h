@@ -31,6 +31,7 @@ NAL_STATUS _NalIxgbeReceiveDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u8
 NAL_STATUS _NalIxgbeReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u8* buffer,
                                                     u32* length, u32* flags,
                                                     NAL_GENERIC_DESCRIPTOR* descriptor);
+// The frames that wait. Counting by the head register also takes in the descriptor at the tail.
 NAL_STATUS _NalIxgbeGetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, u32* count);
 
 // The same for revision 0 of the 82598, whose descriptors lie bit-inverted in memory. Callers give and

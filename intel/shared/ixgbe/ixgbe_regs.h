@@ -52,6 +52,9 @@ inline constexpr u32 kAnalogWindow82599 = 0x14F00;
 // Transmit and receive units
 inline constexpr u32 kRxControl = 0x3000;
 inline constexpr u32 kTxDmaControl = 0x4A80;
+inline constexpr u32 kTxArbiter82598 = 0x7F40;
+inline constexpr u32 kTxArbiter82599 = 0x4900;
+inline constexpr u32 kTxBufferArbiter = 0xCD00;
 inline constexpr u32 kTxQueueSelect = 0x4904;
 inline constexpr u32 kTxRateLimit = 0x4984;
 inline constexpr u32 kRxSecurityControl = 0x8D00;

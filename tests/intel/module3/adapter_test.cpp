@@ -1,4 +1,5 @@
 // What an open adapter says of itself, its registers, its queues and its switches.
+#include "intel/adapters/module3/ixgbe_queues.h"
 #include "tests/intel/module3/bench.h"
 
 namespace module3test {
@@ -73,6 +74,17 @@ TEST(Module3Queues, AQueueIsEnabledAndGetsItsRingWhenItIsSelected) {
   EXPECT_EQ(NalSetCurrentRxQueue(bench.adapter, 128), InvalidHandle());
   EXPECT_EQ(NalGetCurrentTxQueue(bench.adapter), 70u);
   EXPECT_EQ(NalGetCurrentRxQueue(bench.adapter), 70u);
+}
+
+TEST(Module3Queues, RingsOfAChosenLengthAreRoundedUpAndSurviveTheStart) {
+  Bench bench(k82598);
+  _NalIxgbeFreeTransmitResources(bench.adapter);
+  _NalIxgbeFreeReceiveResources(bench.adapter);
+  EXPECT_EQ(_NalIxgbeAllocateTransmitResources(bench.adapter, 20), NAL_SUCCESS);
+  EXPECT_EQ(_NalIxgbeAllocateReceiveResources(bench.adapter, 20), NAL_SUCCESS);
+  bench.Reset();
+  EXPECT_EQ(bench.hardware.registers()[model::reg::TxQueue(3) + 8], 24u * 16);
+  EXPECT_EQ(bench.hardware.registers()[model::reg::RxQueue(0) + 8], 24u * 16);
 }
 
 TEST(Module3Queues, RoundRobinSwitchesTheControllersOwnArbiterOff) {

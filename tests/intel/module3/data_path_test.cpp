@@ -89,6 +89,13 @@ TEST(Module3DataPath, ACallersDescriptorReachesTheControllerAndIsConfirmed) {
   }
 }
 
+TEST(Module3DataPath, AVlanTagInTheFlagsReachesTheDescriptor) {
+  Looped bench(k82599);
+  EXPECT_EQ(bench.Send(Frame(80), 0x0123'0000 | NAL_TX_FLAG_INSERT_VLAN | NAL_TX_FLAG_END_OF_PACKET),
+            NAL_SUCCESS);
+  EXPECT_THAT(bench.fetched.at(0), testing::ElementsAre(testing::_, testing::_, 0x4B000050, 0x01230000));
+}
+
 TEST(Module3DataPath, NoLengthOverrunsABuffer) {
   for (const std::string& description : {k82598Revision0, k82599}) {
     Looped bench(description);

@@ -30,6 +30,8 @@ TEST(Module3Sfp, ModulesAreToldApart) {
       {k82599Sfp, kCable, 0, PhyType::kCableOui004076, SfpType::kDirectAttachPort0, false},
       {k82599Sfp, kForeignLr, 0, PhyType::kSfpUnsupported, SfpType::kOpticalPort0, false},
       {k82599Sfp, kForeignLr, 1, PhyType::kSfpOui009065, SfpType::kOpticalPort0, false},
+      {k82599Sfp, Module{.vendor_oui = 0x00176A}, 1, PhyType::kSfpOui00176A, SfpType::kOpticalPort0, true},
+      {k82599Sfp, Module{.vendor_oui = 0x123456}, 1, PhyType::kOtherSfp, SfpType::kOpticalPort0, true},
       {k82599Sfp, Module{.identifier = 1}, 1, PhyType::kSfpUnsupported, SfpType::kUnknown, false},
       {k82599Sfp, std::nullopt, 0, PhyType::kNone, SfpType::kNotPresent, false},
       {k82598Sfp, kForeignLr, 0, PhyType::kNl, SfpType::kLr, false},
@@ -64,6 +66,10 @@ TEST(Module3Sfp, AByteReadIsTriedTenTimes) {
   EXPECT_EQ(byte, 0x1B);
   bench.hardware.port().cage().IgnoreRequests(10);
   EXPECT_EQ(bench.hw->phy.ops.read_i2c_eeprom(bench.hw, 38, &byte), kErrI2c);
+
+  // A data line that is stuck low must not pass for acknowledges and a byte of 0.
+  bench.hardware.registers().StickBits(model::reg::kI2c, 1 << 2, 0);
+  EXPECT_EQ(bench.hw->phy.ops.read_i2c_eeprom(bench.hw, 38, &byte), kErrI2c);
 }
 
 TEST(Module3Sfp, AResetLoadsTheModulesSettings) {
@@ -96,9 +102,11 @@ TEST(Module3Sfp, AWalkThroughBadSettingsEndsAndFails) {
       {k82599Sfp, unreadable, kErrEeprom},
       {k82599Sfp, fill_from(Nvm::kSfpList, 9), kErrPhy},
       {k82599Sfp, fill_from(Nvm::kSfpList, 0xFFFF), kErrSfpNotSupported},
-      {k82599Sfp, fill_from(0x2B, 0xFFFF), kSuccess},  // no list at all
+      {k82599Sfp, fill_from(Nvm::kSfpList + 6, 0), kErrSfpNotSupported},  // listed without data
+      {k82599Sfp, fill_from(0x2B, 0xFFFF), kSuccess},                     // no list at all
       {k82598Sfp, fill_from(Nvm::kSfpData, 0xF000), kErrPhy},
       {k82598Sfp, fill_from(Nvm::kSfpData, 0x1FFF), kErrPhy},
+      {k82598Sfp, fill_from(Nvm::kSfpData, 0xF001), kErrPhy},
       {k82598Sfp, fill_from(Nvm::kSfpData, 0x2000), kErrPhy},
       {k82598Sfp, unreadable, kErrPhy},
   };
@@ -139,6 +147,29 @@ TEST(Module3Link, OffersOnlyWhatIsAskedForAndRefusesWhatThePortLacks) {
   }
 }
 
+TEST(Module3Link, ASetUpThatWaitsTellsWhetherNegotiationEnded) {
+  for (const std::string& adapter : {k82599, std::string("8086:10b6")}) {
+    for (const bool has_partner : {true, false}) {
+      Bench bench(has_partner ? adapter : adapter + ",fault=no-link");
+      EXPECT_EQ(ixgbe_setup_link(bench.hw, kSpeed10G, true, true),
+                has_partner ? kSuccess : kErrAutonegIncomplete)
+          << adapter;
+    }
+  }
+}
+
+TEST(Module3Link, AResetBringsBackTheSpeedsThatThePortCameWith) {
+  for (const std::string& adapter : {k82599, std::string("8086:10b6")}) {
+    Bench bench(adapter);
+    bench.Reset();
+    const u32 original = bench.hardware.registers().Read(model::reg::kAutoc);
+    ASSERT_EQ(ixgbe_setup_link(bench.hw, kSpeed1G, true, false), kSuccess);
+    ASSERT_NE(bench.hardware.registers().Read(model::reg::kAutoc), original);
+    EXPECT_EQ(ixgbe_reset_hw(bench.hw), kSuccess);
+    EXPECT_EQ(bench.hardware.registers().Read(model::reg::kAutoc), original) << adapter;
+  }
+}
+
 TEST(Module3Link, SmartSpeedFallsBackWhenKrDoesNotTrain) {
   Bench bench(k82599, [](Model& m) { m.port().set_kr_trains(false); });
   bench.Reset();
@@ -146,6 +177,10 @@ TEST(Module3Link, SmartSpeedFallsBackWhenKrDoesNotTrain) {
   bench.hw->phy.smart_speed = SmartSpeed::kOn;
   EXPECT_EQ(Negotiate(bench), NAL_SPEED_10G_FULL);
   EXPECT_TRUE(bench.hw->phy.smart_speed_active);
+
+  bench.hardware.port().set_partner_speed(0);
+  EXPECT_EQ(Negotiate(bench), 0u);
+  EXPECT_TRUE(bench.hardware.registers().Read(model::reg::kAutoc) & model::autoc::kKr) << "offered again";
 }
 
 TEST(Module3Link, AChangeShowsOnceOrForAsLongAsATwoSpeedModuleHasNoPartner) {

@@ -40,6 +40,21 @@ TEST(Module3Loopback, FramesTurnBackWhereTheModeSaysAndTheLinkIsNormalAfterwards
   }
 }
 
+TEST(Module3Loopback, ATransceiverLoopbackThatDoesNotReadBackIsLeftAllTheSame) {
+  for (const std::string& adapter : {k82599Prototype, k82599Copper, k82598Copper}) {
+    Bench bench(adapter);
+    EXPECT_EQ(RunFrames(bench, CudlTestTcvrLoopback), "Error setting up loopback mode");
+    EXPECT_EQ(bench.hardware.port().ActiveLoop(), Loop::kPlug) << adapter;
+  }
+}
+
+TEST(Module3Loopback, ARefusedSemaphoreDoesNotLeaveThePortInTheLoopbacksLinkMode) {
+  Bench bench(k82599, [](Model& m) { m.registers().StickBits(model::reg::kResources, 8 << 5, 8 << 5); });
+  EXPECT_EQ(RunFrames(bench, CudlTestTcvrLoopback), "Error setting up loopback mode");
+  EXPECT_EQ(bench.hardware.registers().Read(model::reg::kAutoc) & model::autoc::kModeMask,
+            model::autoc::kModeBackplane);
+}
+
 TEST(Module3Loopback, TheTransmitCountCanBeTakenFromTheController) {
   Bench bench(k82599);
   bench.hardware.registers()[model::reg::kPacketsSent] = 7;

@@ -1,4 +1,5 @@
 // The EEPROM and the flash.
+#include "sim/hardware/clock.h"
 #include "tests/intel/module3/bench.h"
 
 namespace module3test {
@@ -124,6 +125,32 @@ TEST(Module3Eeprom, DetectionNeverWritesWithTheWrongAddressWidth) {
     const std::vector<u16> before = bench.hardware.nvm().eeprom().words();
     EXPECT_EQ(EepromWords(bench), row.words);
     EXPECT_TRUE(bench.hardware.nvm().eeprom().words() == before);
+  }
+}
+
+TEST(Module3Eeprom, AWriteWaitsForABusyPartButNotForEver) {
+  static constexpr u32 kDataOut = 1 << 3;
+  for (const u64 busy_microseconds : {3'000, 1'000'000}) {
+    Bench bench(k82599);
+    // A data pin that is high reads as a busy status. Software flushes after every edge.
+    sim::RegisterFile& registers = bench.hardware.registers();
+    registers.StickBits(model::reg::kEec, kDataOut, kDataOut);
+    registers.OnRead(model::reg::kStatus, [&registers, ready_at = sim::Now() + busy_microseconds] {
+      if (sim::Now() >= ready_at) registers.StickBits(model::reg::kEec, 0, 0);
+      return 0u;
+    });
+    const bool in_time = busy_microseconds < 5'000;
+    EXPECT_EQ(ixgbe_write_eeprom(bench.hw, 0x42, 0xBEEF), in_time ? ixgbe::kSuccess : ixgbe::kErrEeprom);
+    EXPECT_EQ(bench.hardware.nvm().eeprom().Read(0x42) == 0xBEEF, in_time);
+  }
+}
+
+TEST(Module3Eeprom, AnX540ThatDoesNotFinishAWriteOrAFlashUpdateSaysSo) {
+  const std::pair<u32, u32> done_bits[] = {{model::reg::kEewr, 1 << 1}, {model::reg::kEec, 1 << 26}};
+  for (const auto& [offset, bit] : done_bits) {
+    Bench bench(kX540);
+    bench.hardware.registers().StickBits(offset, bit, 0);
+    EXPECT_EQ(NalUpdateEepromChecksum(bench.adapter), EepromWriteFailure());
   }
 }
 
