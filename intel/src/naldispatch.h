@@ -1,8 +1,8 @@
 // The table of operations that a module fills for each adapter that it opens.
 //
 // The entry point of the same name with "Nal" in front (nalapi.h) carries the contract. It has
-// checked the handle, the queue number and the required pointers before it calls a slot. The numbers
-// are the slots' positions.
+// checked the handle and the required pointers before it calls a slot, and for the slots named
+// "OnQueue" the queue number. The numbers are the slots' positions.
 #pragma once
 
 #include "intel/src/nalflash.h"

@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <utility>
@@ -19,10 +21,15 @@
 
 namespace {
 
-constexpr int kLongestRunMs = 30 * 60 * 1000;
-constexpr size_t kLongestOutput = 64 << 20;
+constexpr std::chrono::minutes kLongestRun{30};
+constexpr off_t kLongestOutput = 16 << 20;
+constexpr int kCheckPeriodMs = 20;
 
-std::optional<pid_t> Start(const std::vector<std::string>& words, int input, int output, int errors) {
+struct Streams {
+  int input, output, errors;
+};
+
+std::optional<pid_t> Start(const std::vector<std::string>& words, Streams streams, const sigset_t& blocked) {
   std::vector<char*> arguments;
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
@@ -30,40 +37,77 @@ std::optional<pid_t> Start(const std::vector<std::string>& words, int input, int
 
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  const ScopeExit destroy([&] { posix_spawn_file_actions_destroy(&actions); });
+  const ScopeExit destroyActions([&] { posix_spawn_file_actions_destroy(&actions); });
   // In a host that has closed its own streams, a file may have the number of another stream.
   std::vector<FileDescriptor> copies;
-  for (const auto& [file, stream] :
-       {std::pair{input, STDIN_FILENO}, {output, STDOUT_FILENO}, {errors, STDERR_FILENO}}) {
+  for (const auto& [file, stream] : {std::pair{streams.input, STDIN_FILENO},
+                                     {streams.output, STDOUT_FILENO},
+                                     {streams.errors, STDERR_FILENO}}) {
     const int copy = copies.emplace_back(fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)).Get();
     if (posix_spawn_file_actions_adddup2(&actions, copy, stream) != 0) return std::nullopt;
   }
+
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
+  const ScopeExit destroyAttributes([&] { posix_spawnattr_destroy(&attributes); });
+  posix_spawnattr_setsigmask(&attributes, &blocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
   pid_t child = 0;
-  if (posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
+  if (posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0)
     return std::nullopt;
   return child;
 }
 
-std::optional<int> AwaitExitCode(pid_t child) {
-  // A kernel without process descriptors leaves the wait unbounded.
+bool IsOverlong(int file) {
+  struct stat facts {};
+  return fstat(file, &facts) == 0 && facts.st_size > kLongestOutput;
+}
+
+// The output is watched too: a program that prompts for ever at the end of its input would fill the memory.
+std::optional<int> AwaitExitCode(pid_t child, Streams streams) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  // On a kernel without process descriptors, the poll only sleeps.
   const FileDescriptor process(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
   pollfd end{process.Get(), POLLIN, 0};
-  if (process.IsOpen() && TEMP_FAILURE_RETRY(poll(&end, 1, kLongestRunMs)) == 0) kill(child, SIGKILL);
 
   int status = 0;
-  if (TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child || !WIFEXITED(status)) return std::nullopt;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() > deadline || IsOverlong(streams.output) ||
+        IsOverlong(streams.errors)) {
+      kill(child, SIGKILL);
+    }
+    poll(&end, 1, kCheckPeriodMs);
+  }
+  if (ended != child || !WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
 }
 
-bool ReadFromStart(int file, std::string& text) {
+// SIGCHLD is held back meanwhile, or a handler of the host's would collect the child and its exit code.
+std::optional<int> RunToEnd(const std::vector<std::string>& words, Streams streams) {
+  sigset_t childEnded;
+  sigemptyset(&childEnded);
+  sigaddset(&childEnded, SIGCHLD);
+  sigset_t blockedByHost;
+  pthread_sigmask(SIG_BLOCK, &childEnded, &blockedByHost);
+  const ScopeExit unblock([&] { pthread_sigmask(SIG_SETMASK, &blockedByHost, nullptr); });
+
+  const std::optional<pid_t> child = Start(words, streams, blockedByHost);
+  return child ? AwaitExitCode(*child, streams) : std::nullopt;
+}
+
+// Nothing for a file that is overlong or cannot be read.
+std::optional<std::string> ReadFromStart(int file) {
+  std::string text;
   char block[4096];
-  while (text.size() < kLongestOutput) {
-    const ssize_t count =
-        TEMP_FAILURE_RETRY(pread(file, block, sizeof block, static_cast<off_t>(text.size())));
-    if (count <= 0) return count == 0;
+  while (!IsOverlong(file)) {
+    const ssize_t count = TEMP_FAILURE_RETRY(pread(file, block, sizeof block, std::ssize(text)));
+    if (count == 0) return text;
+    if (count < 0) break;
     text.append(block, count);
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -87,15 +131,16 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
   const FileDescriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
   const FileDescriptor capture(memfd_create("output", MFD_CLOEXEC));
   const FileDescriptor complaints(memfd_create("errors", MFD_CLOEXEC));
-  const int input = files.input != nullptr ? files.input->Descriptor() : nothing.Get();
-  const int output = files.output != nullptr ? files.output->Descriptor() : capture.Get();
-  const int errors = files.errors != nullptr ? files.errors->Descriptor() : complaints.Get();
+  const Streams streams = {files.input != nullptr ? files.input->Descriptor() : nothing.Get(),
+                           files.output != nullptr ? files.output->Descriptor() : capture.Get(),
+                           files.errors != nullptr ? files.errors->Descriptor() : complaints.Get()};
 
+  const std::optional<int> exitCode = RunToEnd(words, streams);
   CommandResult result;
-  if (const auto child = Start(words, input, output, errors)) result.exitCode = AwaitExitCode(*child);
-  if (!ReadFromStart(output, result.output)) result.exitCode.reset();
+  if (auto output = ReadFromStart(streams.output)) result = {exitCode, std::move(*output)};
 
-  if (std::string text; ReadFromStart(complaints.Get(), text) && !text.empty()) dbgprintf("%s", text.c_str());
+  if (const auto text = ReadFromStart(complaints.Get()); text && !text->empty())
+    dbgprintf("%s", text->c_str());
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
   if (result.exitCode) {

@@ -33,7 +33,8 @@ struct Redirections {
 
 struct CommandResult {
   // None when a file was not open, the program could not be started, it died on a signal, it ran for
-  // more than half an hour, or its output could not be read.
+  // more than half an hour or printed more than 16 MiB, or its output could not be read. None too in a
+  // host that ignores SIGCHLD, whose children leave no exit code.
   std::optional<int> exitCode;
   std::string output;
 

@@ -107,8 +107,9 @@ TEST(HostInterface, TheDebugSwitchAndTheDataRepositoryReachThePlatform) {
 TEST(HostInterface, TheProductExportsItsGlobalsAndUtilitiesButNotItsObjectModel) {
   const std::string symbols =
       support::RunProgram({"nm", "-DC", "--defined-only", support::LibraryPath()}).out;
-  for (const char* name : {" pTestComponent", " zel_version", " xoPciSummary", " DLIB_NONE", " Thread::start",
-                           " ThreadTovManager::Detached", " Mutex::Lock", " GetLibName", " lockfile"}) {
+  for (const char* name :
+       {" pTestComponent", " zel_version", " xoPciSummary", " DLIB_NONE", " Thread::start",
+        " ThreadTovManager::Detached", " Mutex::Lock", " GetLibName", " lockfile", " exp_spawnl"}) {
     EXPECT_THAT(symbols, HasSubstr(name));
   }
   EXPECT_THAT(symbols, testing::Not(HasSubstr("Device::")));

@@ -61,6 +61,33 @@ TEST_P(InEachMode, InterfaceOfAnyNameIsDownExactlyWhileTheAdapterIsOpen) {
   EXPECT_TRUE(machine.IsInterfaceUp("eth0"));
 }
 
+TEST_P(InEachMode, RangeIsMappedFromAnAddressInsideAPage) {
+  TestMachine machine;
+  const AccessLayer layer(machine, GetParam());
+  machine.board().registers[Board::kScratch] = 0x12345678;
+  const u64 physical = machine.board().BarAddress(0) + Board::kScratch;
+  u64 address = 0;
+  u32 length = 4;
+  ASSERT_EQ(NalMmapAddress(&address, physical, &length), NAL_SUCCESS);
+  EXPECT_EQ(NalReadRegister32(address), 0x12345678u);
+  EXPECT_EQ(NalUnmapAddress(address, physical, length), NAL_SUCCESS);
+
+  EXPECT_EQ(NalUnmapAddress(0, physical, length), NAL_INVALID_PARAMETER);
+}
+
+TEST(Open, GivenRecordIsBelieved) {
+  TestMachine machine({"1234:0001,pci=03:00.0"});
+  const AccessLayer layer(machine);
+  const auto location = NAL_DEVICE_LOCATION::At(0, 3, 0, 0);
+  NAL_DEVICE device{};
+  ASSERT_EQ(NalGetDeviceInformation(&device, location), NAL_SUCCESS);
+  device.RevisionId = 0x77;
+  NAL_ADAPTER_HANDLE adapter = nullptr;
+  ASSERT_EQ(Text(NalInitializeAdapter(&device, &adapter, NAL_INIT_FULL, location)), kPassed);
+  EXPECT_EQ(adapter->RevisionId, 0x77);
+  NalReleaseAdapter(adapter);
+}
+
 TEST(Open, InterfaceThatWasDownStaysDown) {
   TestMachine machine;
   ASSERT_EQ(_NalDownLinuxDriver("eth0"), NAL_SUCCESS);

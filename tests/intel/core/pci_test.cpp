@@ -84,6 +84,9 @@ TEST_F(Configuration, RangesReachTheirBytesAndNoOthers) {
   NalWritePciConfigVariable(0xF0 / 4, 0b0110, 0x11223344, location);
   NalReadPciConfigVariable(0xF0 / 4, 0b1011, &value, location);
   EXPECT_EQ(value, 0xAA0033DD);
+  _NalWritePciConfig16(0xF2, 0x5566, location);
+  NalReadPciConfig32(0xF0 / 4, &value, location);
+  EXPECT_EQ(value, 0x556633DDu);
 
   u8 bytes[7] = {1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(NalWritePciExConfigSpace(4088, 6, bytes, location), NAL_SUCCESS);
@@ -96,6 +99,16 @@ TEST_F(Configuration, RangesReachTheirBytesAndNoOthers) {
   EXPECT_EQ(NalReadPciExConfigspace(2, 4, bytes, location), NAL_INVALID_PARAMETER);
   EXPECT_EQ(NalReadPciExConfigspace(0xFFFFFFFC, 4, bytes, location), NAL_INVALID_PARAMETER);
   EXPECT_EQ(_NalWritePciConfig16(256, 0, location), NAL_INVALID_PARAMETER);
+}
+
+TEST_F(Configuration, CommandRegisterGainsItsBitsAndLosesNone) {
+  const NAL_DEVICE_LOCATION location = adapter->DeviceLocation;
+  constexpr u32 kCommand = 4;
+  machine.board().DefineConfig(kCommand, 2, 0x0400, 0xFFFF);
+  for (const auto& [enableIo, expected] : {std::pair{false, 0x0406}, {true, 0x0407}, {false, 0x0407}}) {
+    EXPECT_EQ(NalSetUpCommandRegister(&location, enableIo), NAL_SUCCESS);
+    EXPECT_EQ(_NalReadPciExWord(adapter, kCommand), expected);
+  }
 }
 
 TEST_F(Configuration, MsiXReportNamesTheTable) {
@@ -129,6 +142,8 @@ TEST(BusInformation, OnlyAPciAddressGivesALocation) {
   for (const char* text : {"", "N/A", "tap", "00.0", "usb-0000:00:14.0-1", "10000:01:00.0", "0000:01:20.0"}) {
     EXPECT_FALSE(_NalParseBusInformation(text)) << text;
   }
+  EXPECT_EQ(_NalLinuxAsciiToHex("1x"), 0x10u);
+  EXPECT_FALSE(_NalParseBusInformation("1x:00.0"));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class ScriptedPeer {
         const int socket = Open(type, protocol, address);
         listening.set_value();
         while (!stop.stop_requested()) step(socket);
+        close(socket);  // The thread's end would free the port only after the join has returned.
       });
     });
     listening.get_future().wait();

@@ -1,10 +1,14 @@
 // What the vendors' back-ends do that no attached test asks of them, or that no answer shows.
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "network/networkdevice.h"
 #include "network/vendors/bmapibackend.h"
 #include "network/vendors/broadcomqueries.h"
+#include "network/vendors/intelmapi.h"
 #include "network/vendors/netxendiag.h"
+#include "network/vendors/selftests.h"
 #include "network/vendors/xdiag.h"
 #include "platform/zelcommon/errors.h"
 #include "sim/machine.h"
@@ -31,6 +35,29 @@ TEST(BackEnds, TheLibraryRunsTheAsfTestAndTheProgramsSkipWhatTheyLack) {
   EXPECT_FALSE(IsBCM5700MountPoint());
   sim::WriteFile("/tmp/bcm5700.log", "");
   EXPECT_TRUE(IsBCM5700MountPoint());
+}
+
+TEST(BackEnds, IntelOpensOnlyTheAdapterAtTheDevicesPlaceAndSkipsATestThatItLacks) {
+  sim::Machine machine({"8086:1229,pci=03:00.0"});
+  NetworkDevice device("eth0");
+  device.SetBus("3rd");
+  unsigned short result = 0;
+
+  IntelMAPI backEnd(&device);
+  backEnd.Initialize();
+  EXPECT_NO_THROW(backEnd.RunDiagnostics(kSpeedTest, result));
+  device.SetFunc("1");
+  EXPECT_THROW(backEnd.RunDiagnostics(kSpeedTest, result), ZelError);
+  backEnd.Uninitialize();
+  EXPECT_THAT(machine.driver().Leftovers(), testing::IsEmpty());
+  EXPECT_TRUE(machine.IsInterfaceUp("eth0"));
+}
+
+TEST(BackEnds, NoSelfTestPassesOnAnotherMakersAdapter) {
+  NetworkDevice device("eth0");
+  device.SetManufacturer("Mellanox");
+  const std::unique_ptr<::Test> test(NewSelfTest(kEepromTest, &device));
+  EXPECT_THROW(test->DoRun(XmlObject()), ZelError);
 }
 
 TEST(BackEnds, XdiagsListingFillsTheDevicesProperties) {

@@ -4,6 +4,7 @@
 #include "network/networkdevice.h"
 #include "network/rawsocket.h"
 #include "network/tests/pingtest.h"
+#include "network/tests/woltest.h"
 #include "platform/zelcommon/trace.h"
 #include "sim/machine.h"
 
@@ -56,6 +57,14 @@ TEST(NetworkTest, CopyAndFileKeepTheLastTimeoutAndARunWithoutAdapterFails) {
   EXPECT_EQ(test.GetNetworkDevice(), nullptr);
   EXPECT_THROW(test.DoRun(XmlObject("<runTest timeout='" + std::to_string(0x64636261) + "s'/>")), ZelError);
   EXPECT_THAT(storedBytes(*Clone(test)), testing::HasSubstr("abcd"));
+}
+
+TEST(NetworkTest, CopyOfTheWakeOnLanTestKeepsItsAdapterAndCatalogEntry) {
+  NetworkDevice device("eth0");
+  const NICWolTest test(&device);
+  const auto copy = Clone(test);
+  EXPECT_EQ(copy->GetNetworkDevice(), &device);
+  EXPECT_EQ(copy->GetXmlString(), test.GetXmlString());
 }
 
 TEST(SkipList, EveryEntryWhoseNameIsInTheDescriptionAppliesInTheFactory) {

@@ -65,6 +65,7 @@ TEST(Icmp, ErrorsAboutOwnEchoesAreReported) {
       {{3, 4, 0, 0, 0, 0, 5, 220}, "Frag needed and DF set (mtu = 1500)"},
       {{3, 9, 0, 0, 0, 0, 0, 0}, "Dest Unreachable, Bad Code: 9"},
       {{5, 1, 0, 0, 10, 0, 0, 7}, "Redirect Host(New nexthop: 10.0.0.7)"},
+      {{11, 0, 0, 0, 0, 0, 0, 0}, "Time to live exceeded"},
       {{12, 0, 0, 0, 20, 0, 0, 0}, "Parameter problem: pointer = 20"},
   };
   for (const auto& [header, text] : cases)
@@ -76,6 +77,7 @@ TEST(Icmp, ErrorsAboutOwnEchoesAreReported) {
   EXPECT_EQ(Read(badChecksum).errorReport, "From 10.0.0.1: (BAD CHECKSUM)Source Quench\n");
   EXPECT_EQ(Read(Error(quench, MakeEchoRequest(0x1235, 1, {}))).errorReport, "");
   EXPECT_EQ(Read(Error(quench, kRequest, kRouter)).errorReport, "");
+  EXPECT_EQ(Read(Error({13, 0, 0, 0, 0, 0, 0, 0})).errorReport, "") << "a time stamp is no error";
 }
 
 TEST(Icmp, DatagramCutAnywhereIsIgnored) {

@@ -1,6 +1,8 @@
 // The self-tests that go through the vendors' diagnostic programs.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "tests/network/vendors/vendormachine.h"
@@ -65,6 +67,15 @@ TEST(VendorPrograms, RunInAHostThatHasClosedItsInput) {
   close(input);
 }
 
+TEST(VendorPrograms, RunInAHostThatCollectsEveryChild) {
+  VendorMachine bench({kNetXenAdapter});
+  const auto previous = std::signal(SIGCHLD, [](int) {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) continue;
+  });
+  EXPECT_THAT(bench.Run("ExtLoopbackTest"), Passed());
+  std::signal(SIGCHLD, previous);
+}
+
 TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
   const std::string listing = R"([ "$1" = -ver ] && echo '0:5709:C0 001B213C4D10 5.2.3' && exit; )";
   const struct {
@@ -79,6 +90,8 @@ TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
       {kBnx2Adapter, "b06kdiag.ko", ""},
       {kTg3Adapter, "b57ldiagi64", ""},
       {kTg3Adapter, "b57ldiagi64", "true"},
+      {kTg3Adapter, "b57ldiagi64", "exec yes 'cmd>'"},
+      {kTg3Adapter, "b57ldiagi64", "echo testing; exec yes 'cmd>' >&2"},
       {kTg3Adapter, "b57ldiagi64", "echo testing; kill -KILL $$"},
       {kTg3Adapter, "b57ldiagi", "echo '0 5704C 001B21FFFFFF'"},
       {kTg3Adapter, "b57ldiagi", "echo ' 0 5704C 001B213C4D10'"},

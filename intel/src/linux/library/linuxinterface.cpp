@@ -37,13 +37,15 @@ class ControlSocket {
   int descriptor_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 };
 
-// Nothing unless the whole text is a hexadecimal number no greater than `limit`.
-std::optional<unsigned> _NalLinuxAsciiToHex(std::string_view text, unsigned limit) {
-  unsigned value = 0;
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(text.data(), last, value, 16);
-  if (error != std::errc() || end != last || value > limit) return std::nullopt;
-  return value;
+constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
+
+// Nothing unless the text is one to four hexadecimal digits, and their number no greater than `limit`.
+std::optional<unsigned> ReadField(std::string_view text, unsigned limit) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of(kHexDigits) != std::string_view::npos)
+    return std::nullopt;
+  const u64 value = _NalLinuxAsciiToHex(text);
+  if (value > limit) return std::nullopt;
+  return static_cast<unsigned>(value);
 }
 
 // Cuts off what follows the last separator, or everything if there is none, and returns it.
@@ -91,11 +93,21 @@ NAL_STATUS SetInterfaceState(const char* interfaceName, bool up) {
 
 }  // namespace
 
+u64 _NalLinuxAsciiToHex(std::string_view text) {
+  u64 value = 0;
+  for (const char& character : text.substr(0, 2 * sizeof value)) {
+    unsigned digit = 0;  // stays so when the character is none
+    std::from_chars(&character, &character + 1, digit, 16);
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
 std::optional<NAL_DEVICE_LOCATION> _NalParseBusInformation(std::string_view text) {
-  const auto function = _NalLinuxAsciiToHex(TakeLastField(text, '.'), 7);
-  const auto device = _NalLinuxAsciiToHex(TakeLastField(text, ':'), 31);
-  const auto bus = _NalLinuxAsciiToHex(TakeLastField(text, ':'), 255);
-  const auto segment = _NalLinuxAsciiToHex(text.empty() ? "0" : text, 255);
+  const auto function = ReadField(TakeLastField(text, '.'), 7);
+  const auto device = ReadField(TakeLastField(text, ':'), 31);
+  const auto bus = ReadField(TakeLastField(text, ':'), 255);
+  const auto segment = ReadField(text.empty() ? "0" : text, 255);
   if (!function || !device || !bus || !segment) return std::nullopt;
   NalMaskedDebugPrint(NAL_DBG_RELEASE, "Segment this for the device to be uped for driver %d\n", *segment);
   NalMaskedDebugPrint(NAL_DBG_RELEASE, "Bus this for the device to be uped for driver %d\n", *bus);
