@@ -92,9 +92,8 @@ s32 e1000_write_phy_reg_gg82563_80003es2lan(e1000_hw* hw, u32 offset, u16 data) 
 }
 
 s32 e1000_write_nvm_80003es2lan(e1000_hw* hw, u16 offset, u16 words, u16* data) {
-  // The meaning of these bits is not documented.
-  ForceNvmBits({.word = 0x19, .set = 0x1000}, offset, words, data);
-  ForceNvmBits({.word = 0x1B, .clear = 0x03C0}, offset, words, data);
+  ForceNvmBits(kAlwaysSetInNvm, offset, words, data);
+  ForceNvmBits(kNeverSetInNvm, offset, words, data);
   return e1000_write_nvm_spi(hw, offset, words, data);
 }
 

@@ -28,8 +28,7 @@ s32 e1000_phy_hw_reset_82541(e1000_hw* hw) {
 
 s32 e1000_set_d3_lplu_state_82541(e1000_hw* hw, bool active) {
   if (IsFirstRevision(hw)) return e1000_set_d3_lplu_state_generic(hw, active);
-  if (active && !AllowsD3Lplu(hw)) return E1000_SUCCESS;
-  return SwitchLplu(hw, igp::GMII_FIFO, igp::kFlexibleSpeed, active);
+  return SwitchD3Lplu(hw, igp::GMII_FIFO, igp::kFlexibleSpeed, active);
 }
 
 s32 e1000_setup_copper_link_82541(e1000_hw* hw) {

@@ -37,13 +37,11 @@ s32 WriteThroughEewr(e1000_hw* hw, u16 offset, u16 words, const u16* data) {
 }
 
 s32 e1000_write_nvm_82571(e1000_hw* hw, u16 offset, u16 words, u16* data) {
-  // Bits that the controller needs as they are; their meanings are not documented.
-  const u16 never_in_word_1b = hw->mac.type == e1000_82574 ? 0x0040 : 0x03C0;
-  ForceNvmBits({.word = 0x19, .set = 0x1000}, offset, words, data);
-  ForceNvmBits({.word = 0x1B, .clear = never_in_word_1b}, offset, words, data);
+  ForceNvmBits(kAlwaysSetInNvm, offset, words, data);
+  ForceNvmBits(hw->mac.type == e1000_82574 ? kNeverSetInNvmOf82574 : kNeverSetInNvm, offset, words, data);
   if (!Is82573OrLater(hw)) return e1000_write_nvm_spi(hw, offset, words, data);
 
-  if (HasFlash(hw)) ForceNvmBits({.word = 0x4A, .clear = 0x0020}, offset, words, data);
+  if (HasFlash(hw)) ForceNvmBits({.word = nvm::MORE_FLASH_OPCODES, .clear = nvm::kNotSst}, offset, words, data);
   return WriteThroughEewr(hw, offset, words, data);
 }
 
@@ -69,14 +67,10 @@ s32 e1000_update_nvm_checksum_82571(e1000_hw* hw) {
 
 // Some flash images leave the factory without a checksum, and say so in two words.
 s32 e1000_fix_nvm_checksum_82571(e1000_hw* hw) {
-  constexpr u16 kImageFlags = 0x10;
-  constexpr u16 kNeedsNoFix = 1 << 4;
-  constexpr u16 kFixFlags = 0x23;
-  constexpr u16 kFixed = 1 << 15;
   u16 word = 0;
-  E1000_TRY(ReadNvmWord(hw, kImageFlags, &word));
-  if (word & kNeedsNoFix) return E1000_SUCCESS;
-  return MarkAndCommit(hw, kFixFlags, kFixed);
+  E1000_TRY(ReadNvmWord(hw, nvm::NVM_CONFIG_0, &word));
+  if (word & nvm::kNeedsNoChecksumFix) return E1000_SUCCESS;
+  return MarkAndCommit(hw, nvm::CHECKSUM_FIX, nvm::kChecksumFixed);
 }
 
 s32 e1000_validate_nvm_checksum_82571(e1000_hw* hw) {

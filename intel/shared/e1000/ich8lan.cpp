@@ -345,6 +345,7 @@ s32 e1000_acquire_swflag_ich8lan(e1000_hw* hw) {
 }
 
 s32 e1000_acquire_swflag_ich8lan_qv(e1000_hw* hw) {
+  E1000_READ_REG(hw, reg::EXTCNF_CTRL);  // The first reading does not count.
   if (!WaitForFreeFlag(hw)) {
     E1000_DEBUG(
         "%s: SW/FW/HW has locked the resource for too long, ignoring. Flag is set, leaving it set.\n");

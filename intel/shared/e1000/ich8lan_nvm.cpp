@@ -130,6 +130,14 @@ s32 Sign(e1000_hw* hw, u32 bank) {
   return is_signed ? E1000_SUCCESS : E1000_ERR_NVM;
 }
 
+// Read back as well: of two signed banks the first counts, and that may be the old one.
+s32 Unsign(e1000_hw* hw, u32 bank) {
+  E1000_TRY(e1000_retry_write_flash_byte_ich8lan(hw, SignatureByte(hw, bank), 0));
+  bool is_signed = false;
+  E1000_TRY(IsSigned(hw, bank, &is_signed));
+  return is_signed ? E1000_ERR_NVM : E1000_SUCCESS;
+}
+
 // The old bank stays valid until the new one is whole and signed.
 s32 Commit(e1000_hw* hw) {
   u32 old_bank = 0;
@@ -138,7 +146,13 @@ s32 Commit(e1000_hw* hw) {
   E1000_TRY(e1000_erase_flash_bank_ich8lan(hw, new_bank));
   E1000_TRY(E1000_EXPLAIN(CopyImage(hw, old_bank, new_bank), "%s: Flash commit failed.\n"));
   E1000_TRY(Sign(hw, new_bank));
-  return e1000_retry_write_flash_byte_ich8lan(hw, SignatureByte(hw, old_bank), 0);
+  const s32 result = Unsign(hw, old_bank);
+
+  // After a failure too: were EECD to go on naming an unsigned bank, the next commit would erase the
+  // only valid one.
+  hw->nvm.ops.reload_nvm(hw);
+  Wait(10_ms);
+  return result;
 }
 
 s32 e1000_update_nvm_checksum_ich8lan(e1000_hw* hw) {
@@ -150,8 +164,6 @@ s32 e1000_update_nvm_checksum_ich8lan(e1000_hw* hw) {
 
   E1000_TRY(WithNvm(hw, [hw] { return Commit(hw); }));
   ClearShadow(hw);
-  hw->nvm.ops.reload_nvm(hw);
-  Wait(10_ms);
   return E1000_SUCCESS;
 }
 

@@ -65,6 +65,12 @@ struct ForcedNvmBits {
   u16 clear;
   u16 set;
 };
+// Changes `data`, which is about to be written at `offset`, if it covers that word.
 void ForceNvmBits(ForcedNvmBits forced, u16 offset, u16 words, u16* data);
+
+// Those of the 82571 family and the 80003ES2LAN. Their meanings are not documented.
+inline constexpr ForcedNvmBits kAlwaysSetInNvm = {.word = 0x19, .set = 0x1000};
+inline constexpr ForcedNvmBits kNeverSetInNvm = {.word = 0x1B, .clear = 0x03C0};
+inline constexpr ForcedNvmBits kNeverSetInNvmOf82574 = {.word = 0x1B, .clear = 0x0040};
 
 }  // namespace e1000

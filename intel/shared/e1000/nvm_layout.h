@@ -27,6 +27,7 @@ inline constexpr u16 k82580WholeFlash = 1 << 13;
 
 inline constexpr u16 NVM_CONFIG_0 = 0x10;
 inline constexpr u16 kAmtImage = 0x000C;
+inline constexpr u16 kNeedsNoChecksumFix = 1 << 4;  // This and CHECKSUM_FIX: 82573 and its kin, on flash.
 
 inline constexpr u16 FLASH_OPCODES = 0x11;
 inline constexpr u16 kSectorEraseOpcodeMask = 0xFF00;
@@ -57,6 +58,9 @@ inline constexpr u16 kChecksumIsValid = 1 << 6;
 
 inline constexpr u16 K1_CONFIG = 0x1B;
 inline constexpr u16 kK1Enable = 1 << 0;
+
+inline constexpr u16 CHECKSUM_FIX = 0x23;
+inline constexpr u16 kChecksumFixed = 1 << 15;
 
 inline constexpr u16 PXE_CONFIG = 0x30;
 

@@ -98,6 +98,7 @@ s32 e1000::ChangeBits(e1000_hw* hw, RegisterPath path, u32 offset, u16 clear, u1
 }
 
 s32 e1000::ChangePhyBits(e1000_hw* hw, u32 offset, u16 clear, u16 set) {
+  if (!hw->phy.ops.read_phy_reg) return E1000_SUCCESS;  // Nothing is written that was not read.
   return ChangeBits(hw, {e1000_read_phy_reg, e1000_write_phy_reg}, offset, clear, set);
 }
 

@@ -163,8 +163,12 @@ s32 e1000::SwitchLplu(e1000_hw* hw, u32 offset, u16 bit, bool active) {
   return AdjustSmartSpeed(hw, active);
 }
 
-s32 e1000_set_d3_lplu_state_generic(e1000_hw* hw, bool active) {
-  if (!active || AllowsD3Lplu(hw)) return SwitchLplu(hw, igp::POWER_MANAGEMENT, igp::kD3Lplu, active);
+s32 e1000::SwitchD3Lplu(e1000_hw* hw, u32 offset, u16 bit, bool active) {
+  if (!active || AllowsD3Lplu(hw)) return SwitchLplu(hw, offset, bit, active);
   u16 unchanged = 0;  // A PHY that does not answer fails here too.
-  return e1000_read_phy_reg(hw, igp::POWER_MANAGEMENT, &unchanged);
+  return e1000_read_phy_reg(hw, offset, &unchanged);
+}
+
+s32 e1000_set_d3_lplu_state_generic(e1000_hw* hw, bool active) {
+  return SwitchD3Lplu(hw, igp::POWER_MANAGEMENT, igp::kD3Lplu, active);
 }

@@ -33,5 +33,7 @@ bool AllowsD3Lplu(const e1000_hw* hw);
 s32 AdjustSmartSpeed(e1000_hw* hw, bool lplu_active);
 // Switches an LPLU bit of the PHY, and SmartSpeed with it.
 s32 SwitchLplu(e1000_hw* hw, u32 offset, u16 bit, bool active);
+// The same for a D3 bit, which is switched on only where that is allowed.
+s32 SwitchD3Lplu(e1000_hw* hw, u32 offset, u16 bit, bool active);
 
 }  // namespace e1000

@@ -81,7 +81,7 @@ TEST(ChipsetFlash, CommitThatFailsAtAnyStageSaysSoAndCanBeRepeated) {
   }();
 
   // The checksum, finding the bank, the erase, the copy, and each step of moving the signature.
-  for (const int stage : {0, erase - 1, erase, erase + 1, erase + 2, cycles / 2, cycles - 4, cycles - 3,
+  for (const int stage : {0, erase - 1, erase, erase + 1, erase + 2, cycles / 2, cycles - 5, cycles - 4, cycles - 3,
                           cycles - 2, cycles - 1}) {
     SCOPED_TRACE(stage);
     board.flash.cells().bytes() = fresh;
@@ -142,12 +142,56 @@ TEST(ChipsetFlash, WornCellInTheSpareBankDoesNotCostTheGoodImage) {
   EXPECT_EQ(board.flash.Image(), board.before);
 }
 
+TEST(ChipsetFlash, OldBankThatKeepsItsSignatureFailsTheCommit) {
+  FlashBoard board("10de");
+  u8& signature = board.flash.cells().bytes()[ChipsetFlash::BankAddress(0) + 0x27];
+  board.flash.set_cycle_filter([&signature, stuck = signature](Operation, u32) {
+    signature = stuck;
+    return Outcome::kDone;
+  });
+  EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
+  EXPECT_EQ(board.flash.Image(), board.before);
+}
+
+TEST(ChipsetFlash, FailureAfterTheBanksHaveChangedDoesNotMisleadTheNextCommit) {
+  FlashBoard board("10bd");
+  board.flash.set_cycle_filter(
+      [&board](Operation, u32) { return board.flash.ValidBank() == 1u ? Outcome::kError : Outcome::kDone; });
+  EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
+
+  board.flash.set_cycle_filter(
+      [](Operation operation, u32) { return operation == Operation::kWrite ? Outcome::kError : Outcome::kDone; });
+  EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
+  EXPECT_EQ(board.flash.ValidBank(), 1u) << "erased the only valid bank";
+}
+
 TEST(ChipsetFlash, ControllerThatIsGoneIsNotWaitedFor) {
   FlashBoard board("10de");
   board.model.DieAfter(0);
   const u64 start = sim::Now();
   EXPECT_EQ(e1000_validate_nvm_checksum(board.hw), E1000_ERR_NVM);
   EXPECT_LT(sim::Now() - start, 1000u);
+}
+
+TEST(ChipsetFlash, ControllerIsUsedOnlyWhenItIsIdleAndHasADescriptor) {
+  FlashBoard board("10bd");
+  sim::RegisterFile& window = board.flash.window();
+  int busy_reads = 10;
+  int cycles = 0;
+  window.OnRead(flash_reg::kHardwareSequence,
+                [&] { return window[flash_reg::kHardwareSequence] | (busy_reads-- > 0 ? 0x20 : 0); });
+  board.flash.set_cycle_filter([&](Operation, u32) {
+    EXPECT_LT(busy_reads, -1);
+    ++cycles;
+    return Outcome::kDone;
+  });
+  u16 word = 0;
+  EXPECT_EQ(e1000_read_nvm(board.hw, 0, 1, &word), E1000_SUCCESS);
+  EXPECT_EQ(word, board.flash.Image()[0]);
+
+  window.OnRead(flash_reg::kHardwareSequence, [] { return 0u; });
+  EXPECT_EQ(e1000_read_nvm(board.hw, 0, 1, &word), E1000_ERR_NVM);
+  EXPECT_EQ(cycles, 1);
 }
 
 struct GeometryRow {

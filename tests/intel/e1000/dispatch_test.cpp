@@ -45,6 +45,14 @@ TEST(OperationTables, DefaultsSucceedAndTouchNothing) {
   EXPECT_EQ(word, 0x1234);
 }
 
+TEST(OperationTables, PhyThatCannotBeReadIsNotWrittenBlindly) {
+  Board board("100e");
+  board.hw->phy.ops.read_phy_reg = nullptr;
+  const u64 resets = board.model.phy().reset_count();
+  EXPECT_EQ(e1000_phy_commit(board.hw), E1000_SUCCESS);
+  EXPECT_EQ(board.model.phy().reset_count(), resets);
+}
+
 TEST(Kumeran, RegistersAreReachedAndThePhyIsGivenBack) {
   Board board("1049");
   u16 value = 0;

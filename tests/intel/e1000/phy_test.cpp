@@ -99,8 +99,13 @@ TEST(SlowMdioMode, IsLeftAgainWithoutHidingAFailedAccess) {
   EXPECT_EQ(Peek(board.model, hv::MDIO_MODE), hv::kMdioFast);
 }
 
-TEST(SilentPhy, FailsLowPowerLinkUpEvenWhereThatChangesNothing) {
-  Board board("105e");
+struct DeviceRow {
+  const char* device;
+};
+constexpr DeviceRow kIgps[] = {{"105e"}, {"1076"}};
+
+ROW_TEST(SilentPhy, FailsLowPowerLinkUpEvenWhereThatChangesNothing, kIgps) {
+  Board board(GetParam().device);
   board.hw->phy.autoneg_advertised = ability::k1000Full;
   FailMdio(board.model, [](u32) { return true; });
   EXPECT_EQ(board.hw->phy.ops.set_d3_lplu_state(board.hw, true), E1000_ERR_PHY);

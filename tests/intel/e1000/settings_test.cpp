@@ -1,5 +1,5 @@
-// The settings that the 82540 and 82571 families and their PHYs need. A model works without them, so
-// they are checked by value.
+// The settings that the controllers and their PHYs need. A model works without them, so they are
+// checked by value.
 #include "intel/shared/e1000/phy.h"
 #include "tests/intel/e1000/board.h"
 
@@ -42,6 +42,22 @@ const MacRow kMacs[] = {
       {0x002C, 0xFFFF, 0x0100},
       {0x0030, 0xFFFF, 0x8808}}},
     {"10b5", {{0x0018, 0x00020000, 0x00020000}}},
+    {"1076", {{0x0E00, 0x07000F00, 0x07000300}, {0x3828, 0x013F0000, 0x01010000}}},
+    {"1096",
+     {{0x3840, 0x78000000, 0},
+      {0x3928, 0x017F0000, 0x01410000},
+      {0x0400, 0x01000000, 0x01000000},
+      {0x0404, 0x000FFC00, 0x00010000},
+      {0x0410, 0x3FF, 8},
+      {0x5F04, 0x00100000, 0}}},
+    {"1098", {{0x3840, 0x78100000, 0}}},
+    {"1049",
+     {{0x0018, 0x00420000, 0x00420000},
+      {0x3928, 0x017F003F, 0x0141001F},
+      {0x3840, 0x3D800000, 0x3D800000},
+      {0x3940, 0x55000000, 0x55000000},
+      {0x5B00, 0x3F, 0x3F}}},
+    {"10ea", {{0x0018, 0x00520000, 0x00520000}, {0x5B00, 0x3F, 0}}},
 };
 
 ROW_TEST(MacSettings, AreMadeWhateverWasThereBefore, kMacs) {
@@ -121,6 +137,19 @@ const PhyRow kPhys[] = {
       {29, 0xFFFF, 4},
       {30, 0x0800, 0x0800},
       {29, 0xFFFF, 9}}},
+    {"1096",
+     [](Board& board) { board.hw->phy.mdix = Crossover::kAutomaticAtGigabit; },
+     {{22, 0xFFFF, 2},
+      {21, 0x17, 0x17},
+      {16, 0x62, 0x60},
+      {0, 0x8000, 0x8000},
+      {26, 0x2000, 0},
+      {22, 0xFFFF, 193},
+      {20, 1, 1},
+      {16, 0x0800, 0},
+      {22, 0xFFFF, 194},
+      {18, 0x10, 0x10}}},
+    {"104c", [](Board& board) { board.hw->phy.mdix = Crossover::kMdiX; }, {{28, 0xC0, 0x40}}},
     {"10ef", [](Board&) {}, {{16, 0x0800, 0x0800}, {20, 0x3C, 0x20}}},
     {"10ea", [](Board&) {}, {{22, 0x8C00, 0x8C00}, {23, 0x1C00, 0}}},
 };
