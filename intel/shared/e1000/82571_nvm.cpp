@@ -41,7 +41,8 @@ s32 e1000_write_nvm_82571(e1000_hw* hw, u16 offset, u16 words, u16* data) {
   ForceNvmBits(hw->mac.type == e1000_82574 ? kNeverSetInNvmOf82574 : kNeverSetInNvm, offset, words, data);
   if (!Is82573OrLater(hw)) return e1000_write_nvm_spi(hw, offset, words, data);
 
-  if (HasFlash(hw)) ForceNvmBits({.word = nvm::MORE_FLASH_OPCODES, .clear = nvm::kNotSst}, offset, words, data);
+  if (HasFlash(hw))
+    ForceNvmBits({.word = nvm::MORE_FLASH_OPCODES, .clear = nvm::kNotSst}, offset, words, data);
   return WriteThroughEewr(hw, offset, words, data);
 }
 

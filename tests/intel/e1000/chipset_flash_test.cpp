@@ -81,8 +81,8 @@ TEST(ChipsetFlash, CommitThatFailsAtAnyStageSaysSoAndCanBeRepeated) {
   }();
 
   // The checksum, finding the bank, the erase, the copy, and each step of moving the signature.
-  for (const int stage : {0, erase - 1, erase, erase + 1, erase + 2, cycles / 2, cycles - 5, cycles - 4, cycles - 3,
-                          cycles - 2, cycles - 1}) {
+  for (const int stage : {0, erase - 1, erase, erase + 1, erase + 2, cycles / 2, cycles - 5, cycles - 4,
+                          cycles - 3, cycles - 2, cycles - 1}) {
     SCOPED_TRACE(stage);
     board.flash.cells().bytes() = fresh;
     ASSERT_EQ(e1000_init_nvm_params(board.hw), E1000_SUCCESS);
@@ -159,8 +159,9 @@ TEST(ChipsetFlash, FailureAfterTheBanksHaveChangedDoesNotMisleadTheNextCommit) {
       [&board](Operation, u32) { return board.flash.ValidBank() == 1u ? Outcome::kError : Outcome::kDone; });
   EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
 
-  board.flash.set_cycle_filter(
-      [](Operation operation, u32) { return operation == Operation::kWrite ? Outcome::kError : Outcome::kDone; });
+  board.flash.set_cycle_filter([](Operation operation, u32) {
+    return operation == Operation::kWrite ? Outcome::kError : Outcome::kDone;
+  });
   EXPECT_EQ(board.Commit(), E1000_ERR_NVM);
   EXPECT_EQ(board.flash.ValidBank(), 1u) << "erased the only valid bank";
 }

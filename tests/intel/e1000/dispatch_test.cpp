@@ -48,9 +48,11 @@ TEST(OperationTables, DefaultsSucceedAndTouchNothing) {
 TEST(OperationTables, PhyThatCannotBeReadIsNotWrittenBlindly) {
   Board board("100e");
   board.hw->phy.ops.read_phy_reg = nullptr;
-  const u64 resets = board.model.phy().reset_count();
+  int commands = 0;
+  board.model.set_observer([&](u32 offset, u32, GigabitAdapter::Via) { commands += offset == reg::MDIC; });
   EXPECT_EQ(e1000_phy_commit(board.hw), E1000_SUCCESS);
-  EXPECT_EQ(board.model.phy().reset_count(), resets);
+  board.model.set_observer({});
+  EXPECT_EQ(commands, 0);
 }
 
 TEST(Kumeran, RegistersAreReachedAndThePhyIsGivenBack) {

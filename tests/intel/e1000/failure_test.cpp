@@ -47,9 +47,9 @@ struct ForeignRow {
   const char* device;
   s32 expected;
 };
-constexpr ForeignRow kForeign[] = {{"1004", E1000_ERR_PHY},      {"100e", E1000_ERR_PHY}, {"10d3", E1000_ERR_PHY},
-                                   {"1096", E1000_ERR_PHY},      {"10c9", E1000_ERR_PHY}, {"10ef", E1000_SUCCESS},
-                                   {"1049", E1000_ERR_PHY_TYPE}};
+constexpr ForeignRow kForeign[] = {
+    {"1004", E1000_ERR_PHY}, {"100e", E1000_ERR_PHY}, {"10d3", E1000_ERR_PHY},     {"1096", E1000_ERR_PHY},
+    {"10c9", E1000_ERR_PHY}, {"10ef", E1000_SUCCESS}, {"1049", E1000_ERR_PHY_TYPE}};
 
 ROW_TEST(UnknownPhy, IsRefusedExceptByThePch, kForeign) {
   Board board(GetParam().device);
