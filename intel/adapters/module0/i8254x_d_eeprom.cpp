@@ -87,8 +87,7 @@ NAL_STATUS _CudlI8254xTestEeprom(_ADAPTER_LIST* node) {
     return status;
   }
 
-  // An EEPROM that the controller rejects fails in any case. Checking its size word would only expose
-  // it to trial writes under guessed addressing.
+  // An EEPROM that the controller rejects fails in any case, and is spared the write that measures it.
   const bool accepted =
       adapter->MacType < NAL_MAC_82541 || (_NalReadMacReg(adapter, reg::EECD) & eecd::kPresent);
   if (accepted) {

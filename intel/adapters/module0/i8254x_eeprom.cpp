@@ -157,14 +157,14 @@ NAL_STATUS NalI8254xCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* wor
 NAL_STATUS NalI8254xVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter) {
   u32 control = 0;
   if (const NAL_STATUS status = NalReadMacRegister32(adapter, reg::EECD, &control)) return status;
-  if (!(control & eecd::kIsSpi)) return NAL_SUCCESS;
+  if (!(control & eecd::kIsSpi) || NalGetEepromInfo(adapter)->EepromType != NAL_EEPROM_SPI)
+    return NAL_SUCCESS;
 
-  // The calculation comes first: its detection may change how the EEPROM is addressed.
-  u16 calculated = 0;
+  // No forced detection: after one failed read, that would write under a guessed addressing.
+  if (const NAL_STATUS status = MeasureSpiEeprom(adapter)) return status;
   u16 stored = 0;
-  if (const NAL_STATUS status = NalI8254xCalculateEepromSizeWord(adapter, &calculated)) return status;
   if (const NAL_STATUS status = NalReadEeprom16(adapter, nvm::SIZE, &stored)) return status;
-  return calculated == stored ? NAL_SUCCESS : EepromSizeIncorrect();
+  return WithSize(adapter, stored, EepromWords(adapter)) == stored ? NAL_SUCCESS : EepromSizeIncorrect();
 }
 
 NAL_STATUS _NalI8254xGenericCalculateEepromSizeWord(NAL_ADAPTER_HANDLE, u16*) { return NAL_SUCCESS; }

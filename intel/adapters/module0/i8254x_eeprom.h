@@ -25,7 +25,7 @@ bool _NalI8254xVerifyEepromChecksum(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS _NalI8254xCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* word, const u16* image,
                                              u32 imageWords);
 NAL_STATUS NalI8254xCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* word);
-// EepromSizeIncorrect when the stored word differs from that.
+// EepromSizeIncorrect when the stored word differs from what MeasureSpiEeprom finds, or the failure of that.
 NAL_STATUS NalI8254xVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter);
 // For the controllers whose size word is not checked: these do nothing and succeed.
 NAL_STATUS _NalI8254xGenericCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* word);
@@ -45,5 +45,9 @@ namespace i8254x {
 
 // Fills EepromInfo unless that is done or not wanted. Never writes to a serial EEPROM.
 void DetectEepromOnce(NAL_ADAPTER_HANDLE adapter);
+
+// Finds the size under the addressing in force, which may take writing one word and restoring it.
+// EepromBadImage, and no write, unless the checksum is good; else fails only when the restoring does.
+NAL_STATUS MeasureSpiEeprom(NAL_ADAPTER_HANDLE adapter);
 
 }  // namespace i8254x

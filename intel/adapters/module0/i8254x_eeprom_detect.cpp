@@ -5,6 +5,7 @@
 #include "intel/adapters/module0/i8254x_eeprom.h"
 #include "intel/adapters/module0/i8254x_flash.h"
 #include "intel/adapters/module0/i8254x_i.h"
+#include "intel/shared/e1000/nvm.h"
 #include "intel/shared/e1000/nvm_layout.h"
 
 using namespace e1000;
@@ -42,7 +43,10 @@ bool _NalI8254xAreStoredSettingsWorkable(NAL_ADAPTER_HANDLE adapter) {
   }
   _NalI8254xCopySharedCodeEepromSettings(adapter);
   if (type < NAL_MAC_82541 || _NalI8254xVerifyEepromChecksum(adapter)) return true;
-  SetSpiAddressWidth(adapter, adapter->EepromInfo.AddressBits == 8 ? 16 : 8);
+  // Through EERD the checksum is good with either width, and would vouch for writes with the wrong one.
+  if (Hw(adapter)->nvm.ops.read_nvm != e1000_read_nvm_eerd) {
+    SetSpiAddressWidth(adapter, adapter->EepromInfo.AddressBits == 8 ? 16 : 8);
+  }
   return _NalI8254xVerifyEepromChecksum(adapter);
 }
 
@@ -195,4 +199,8 @@ void i8254x::DetectEepromOnce(NAL_ADAPTER_HANDLE adapter) {
   const bool board = adapter->DeviceId == device::kIch10FpgaA || adapter->DeviceId == device::kIch10FpgaB;
   if (IsChipsetLan(adapter->MacType) && !board) _NalI8254xMapAndIdFlash(adapter);
   _NalI8254xDetectAndIdEeprom(adapter, false);  // Cannot fail unless forced.
+}
+
+NAL_STATUS i8254x::MeasureSpiEeprom(NAL_ADAPTER_HANDLE adapter) {
+  return _NalI8254xVerifyEepromChecksum(adapter) ? _NalI8254xDetectEepromSize(adapter) : EepromBadImage();
 }

@@ -3,7 +3,6 @@
 
 #include "intel/adapters/module0/i8254x_flash_ich.h"
 #include "intel/adapters/module0/i8254x_i.h"
-#include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/shared/e1000/nvm_layout.h"
 #include "intel/src/nalwindow.h"
 

@@ -4,6 +4,7 @@
 
 #include "intel/adapters/module0/i8254x_flash.h"
 #include "intel/adapters/module0/i8254x_i.h"
+#include "intel/adapters/module0/i8254x_registers.h"
 #include "intel/shared/e1000/ich8lan.h"
 
 using namespace e1000;
@@ -56,7 +57,7 @@ NAL_STATUS SelectIoFlashByte(NAL_ADAPTER_HANDLE adapter, u32 offset, u16* port) 
   if (offset >= kIoFlashBytes) return NAL_INVALID_PARAMETER;
   _NalI8254xMapAndIdFlash(adapter);
   NalWritePort32(adapter->IoBase, kIoFlashStart + offset);
-  *port = adapter->IoBase + 4 + offset % 4;
+  *port = adapter->IoBase + kIoDataPort + offset % 4;
   return NAL_SUCCESS;
 }
 

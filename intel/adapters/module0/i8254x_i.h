@@ -73,7 +73,7 @@ NAL_STATUS NalI8254xSetInterrupts(NAL_ADAPTER_HANDLE adapter, bool enable);
 // Looks for the PHY unless one is known already.
 void _NalI8254xDetectPhy(NAL_ADAPTER_HANDLE adapter);
 void _NalI8254xGetBusInfo(NAL_ADAPTER_HANDLE adapter);
-// The first reset of an adapter reloads the EEPROM whether or not that is forced.
+// Reloads the EEPROM when forced or while HardwareInitialized is clear; on the 82575 never.
 void _NalI8254xPerformHardwareReset(NAL_ADAPTER_HANDLE adapter, bool forceEepromReload);
 // Tells the management firmware whether software is in charge, on controllers that have a way to.
 void _NalI8254xSetDriverLoadedBit(NAL_ADAPTER_HANDLE adapter, bool on);

@@ -14,9 +14,6 @@ namespace {
 // The 82542 and 82543 have nothing between their VLAN table and their packet buffer.
 constexpr u32 kOldRegistersEnd = 0x5800;
 
-// The I/O BAR takes a register's offset in its first dword and shows the register in its second.
-constexpr u16 kIoDataPort = 4;
-
 std::optional<u64> RegisterAddress(NAL_ADAPTER_HANDLE adapter, u32 offset) {
   offset = _NalI82542TranslateMacRegister(adapter, offset);
   const bool inGap = offset >= kOldRegistersEnd && offset < reg::PB_WINDOW;

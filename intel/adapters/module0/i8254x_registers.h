@@ -30,6 +30,9 @@ NAL_STATUS NalI8254xReadAdapterMacAddress(NAL_ADAPTER_HANDLE adapter, u8* addres
 
 namespace i8254x {
 
+// The I/O BAR takes an address in its first dword and shows what is there in its second.
+inline constexpr u16 kIoDataPort = 4;
+
 // The offsets of the two halves of a receive address.
 u32 ReceiveAddressLow(NAL_ADAPTER_HANDLE adapter, u32 index);
 inline u32 ReceiveAddressHigh(NAL_ADAPTER_HANDLE adapter, u32 index) {

@@ -98,6 +98,16 @@ TEST(GigabitLoopbackTest, ACancelInTheFirstPassIsNotFollowedByTheSecond) {
   EXPECT_EQ(bench.model.data_path().frames_received(), 10u);
 }
 
+TEST(GigabitExternalLoopback, ASpeedMayLoseFourFramesButNotFive) {
+  Bench bench("105e");
+  for (const int lost : {4, 5}) {
+    bench.model.data_path().faults().set_tamper(
+        [lost, sent = 0](u64, std::vector<u8>&) mutable { return ++sent > lost; });
+    EXPECT_EQ(bench.open.Run(SelfTest::kExternalLoopback),
+              lost == 4 ? "Success" : "Expected packet was not received");
+  }
+}
+
 TEST(GigabitExternalLoopback, ASpeedWhoseLaterFramesAllComeBackForeignFails) {
   Bench bench("105e");
   bench.model.data_path().faults().set_tamper([sent = 0](u64, std::vector<u8>& frame) mutable {

@@ -15,6 +15,9 @@ u32 Words(const Bench& bench) {
   return words;
 }
 
+// The size then has to be found by writing.
+void RemoveProtectedArea(Model& model) { model.SetNvmWord(0x12, model.NvmImage()[0x12] & ~0xF); }
+
 class SerialEeprom : public testing::TestWithParam<const char*> {};
 
 TEST_P(SerialEeprom, IsNeverWrittenForHavingABadChecksum) {
@@ -34,8 +37,7 @@ TEST_P(SerialEeprom, IsNeverWrittenForHavingABadChecksum) {
 }
 
 TEST_P(SerialEeprom, IsMeasuredByAForcedDetectionAndLeftAsItWas) {
-  // Without a protected area, so that the size has to be found by writing.
-  Bench bench(GetParam(), [](Model& model) { model.SetNvmWord(0x12, model.NvmImage()[0x12] & ~0xF); });
+  Bench bench(GetParam(), RemoveProtectedArea);
   const NvmWords image = bench.model.NvmImage();
   _NalI8254xManuallyDetectEeprom(bench.handle);
   EXPECT_EQ(Words(bench), image.size());
@@ -102,6 +104,30 @@ TEST(GigabitEeprom, EachGenerationKeepsTheSizeInItsOwnField) {
               NAL_SUCCESS);
     EXPECT_EQ(word, row.expected) << row.device;
   }
+}
+
+TEST(GigabitEeprom, AWrongSizeWordIsCalculatedAfresh) {
+  Bench bench("1075");
+  const u16 right = bench.model.NvmImage()[0x12];
+  bench.model.SetNvmWord(0x12, right ^ 0x0400);
+  u16 word = 0;
+  EXPECT_EQ(NalCalculateEepromSizeWord(bench.handle, &word), NAL_SUCCESS);
+  EXPECT_EQ(word, right);
+}
+
+TEST(GigabitEeprom, AMicrowirePartHasNoSizeWordAndIsFoundByTrialWhenDamaged) {
+  Bench bench("1013,fault=eeprom-checksum");
+  const NvmWords image = bench.model.NvmImage();
+  _NalI8254xManuallyDetectEeprom(bench.handle);
+  const NAL_EEPROM_INFO* info = NalGetEepromInfo(bench.handle);
+  EXPECT_TRUE(info->EepromTypeDetermined);
+  EXPECT_EQ(info->EepromType, NAL_EEPROM_MICROWIRE);
+  EXPECT_EQ(info->EepromSize, image.size());
+  EXPECT_EQ(bench.model.NvmImage(), image);
+
+  u16 word = 0x1234;
+  EXPECT_EQ(NalCalculateEepromSizeWord(bench.handle, &word), NAL_SUCCESS);
+  EXPECT_EQ(word, 0x1234);
 }
 
 TEST(GigabitEeprom, IsOutOfReachUnlessAskedForAtOpening) {
@@ -182,6 +208,41 @@ TEST(GigabitEepromTest, DoesNotPassWhenItsSizeProbeCouldNotRestoreItsWord) {
     return value == 0xA5A5 ? NalI8254xWriteEeprom16(adapter, index, value) : EepromWriteFailure();
   };
   EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured");
+}
+
+// The checksum is read twice in this way: at the detection, and before the size is measured.
+TEST(GigabitEepromTest, OneFailedReadLeadsToNoWriteUnderAGuessedAddressing) {
+  static int readsBeforeFailure;
+  for (const char* device : {"1075", "105e"}) {
+    for (const int read : {0, 64}) {
+      Bench bench(device, RemoveProtectedArea);
+      const NvmWords image = bench.model.NvmImage();
+      readsBeforeFailure = read;
+      bench.handle->Dispatch.ReadEeprom16 = [](NAL_ADAPTER_HANDLE adapter, u32 index, u16* value) {
+        return readsBeforeFailure-- == 0 ? HardwareFailure() : NalI8254xReadEeprom16(adapter, index, value);
+      };
+      SCOPED_TRACE(std::string(device) + ", read " + std::to_string(read));
+      EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), read == 0 ? "Success" : "EEPROM is unconfigured");
+      EXPECT_TRUE(read == 0 || bench.model.nvm().write_count() == 0);
+      EXPECT_TRUE(bench.model.NvmImage() == image);
+    }
+  }
+}
+
+TEST(GigabitEepromTest, CannotMeasureAnEepromThatTakesNoWriteUnlessThatIsDeclared) {
+  for (const char* device : {"1075", "105e"}) {
+    Bench bench(std::string(device) + ",fault=unwritable-nvm", RemoveProtectedArea);
+    EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM is unconfigured") << device;
+  }
+  Bench bench("105e,fault=unwritable-nvm",
+              [](Model& model) { model.SetNvmWord(0x12, model.NvmImage()[0x12] | 1); });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "Success");
+}
+
+TEST(GigabitEepromTest, LeavesABlankFlashBlank) {
+  Bench bench("10d3", [](Model& model) { model.SetNvmImage(NvmWords(model.NvmImage().size(), 0xFFFF)); });
+  EXPECT_EQ(bench.open.Run(SelfTest::kEeprom), "EEPROM test failed");
+  EXPECT_THAT(bench.model.NvmImage(), testing::Each(0xFFFF));
 }
 
 TEST(ChipsetWriteTest, WritesNothingToADamagedImage) {
