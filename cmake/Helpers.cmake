@@ -33,6 +33,7 @@ function(lanprobe_component name)
 endfunction()
 
 # lanprobe_test(name library...): one GoogleTest program from the current folder's sources.
+# Its name is the folder's path below tests/: intel_core_test for intel/core.
 # CTest runs each of its tests in a process of its own.
 function(lanprobe_test name)
   file(GLOB sources CONFIGURE_DEPENDS *.cpp)
@@ -43,7 +44,7 @@ function(lanprobe_test name)
 endfunction()
 
 # lanprobe_benchmark(name library...): one Google Benchmark program from the current folder's
-# sources, run by the `bench` target.
+# sources, named likewise and run by the `bench` target.
 function(lanprobe_benchmark name)
   file(GLOB sources CONFIGURE_DEPENDS *.cpp)
   add_executable(${name} ${sources})

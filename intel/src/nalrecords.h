@@ -9,6 +9,9 @@ using NAL_ADAPTER_HANDLE = NAL_ADAPTER_STRUCTURE*;
 
 inline constexpr u32 NAL_MAC_ADDRESS_LENGTH = 6;
 
+// What an EEPROM's checksum word and the words that it covers add up to, in every family.
+inline constexpr u16 NAL_EEPROM_SUM = 0xBABA;
+
 // The controller generation. Within a module the numbers are ordered, and compared as ranges.
 using NAL_MAC_TYPE = u64;
 inline constexpr NAL_MAC_TYPE NAL_MAC_UNKNOWN = 0;

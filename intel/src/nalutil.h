@@ -8,10 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "intel/src/nalbits.h"
 #include "intel/src/nalos.h"
-
-constexpr u32 NalLow32(u64 value) { return static_cast<u32>(value); }
-constexpr u32 NalHigh32(u64 value) { return static_cast<u32>(value >> 32); }
 
 // What every register of an adapter reads once the adapter has dropped off the bus.
 inline constexpr u32 NAL_ALL_ONES = 0xFFFFFFFF;

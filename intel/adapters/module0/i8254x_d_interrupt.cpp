@@ -7,7 +7,7 @@ using namespace i8254x;
 
 namespace {
 
-constexpr Milliseconds kSettle{10};
+constexpr CUDL_CAUSE_REGISTERS kCauseRegisters{reg::ICR, reg::ICS, reg::IMC};
 
 // The causes that software can raise on each controller.
 constexpr u32 _CudlI8254xDetermineInterruptBits(NAL_MAC_TYPE type) {
@@ -33,27 +33,11 @@ constexpr u32 _CudlI8254xDetermineInterruptBits(NAL_MAC_TYPE type) {
   }
 }
 
-void _CudlI8254xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
-  NalWriteMacRegister32(adapter, reg::IMC, kAllCauses);
-  kSettle.Wait();
-  _NalReadMacReg(adapter, reg::ICR);
-}
+void _CudlI8254xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) { _CudlMaskAndClearCauses(adapter, kCauseRegisters); }
 
-// Every cause stays masked, so the system sees none of them.
 bool _CudlI8254xTestInterruptOnAdapter(_ADAPTER_LIST* node) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
-  const u32 causes = _CudlI8254xDetermineInterruptBits(adapter->MacType);
-  ScopeGuard quieten([&] { _CudlI8254xClearInterruptMask(adapter); });
-  for (u32 bit = 1; bit != 0; bit <<= 1) {
-    if (!(causes & bit)) continue;
-    _CudlI8254xClearInterruptMask(adapter);
-    NalWriteMacRegister32(adapter, reg::ICS, bit);
-    kSettle.Wait();
-    const u32 pending = _NalReadMacReg(adapter, reg::ICR);
-    if (!(pending & bit) || pending == NAL_ALL_ONES) return false;
-    kSettle.Wait();
-  }
-  return true;
+  return _CudlCausesLatch(adapter, kCauseRegisters, _CudlI8254xDetermineInterruptBits(adapter->MacType));
 }
 
 }  // namespace

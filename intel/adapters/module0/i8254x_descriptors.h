@@ -82,15 +82,6 @@ inline NAL_I8254X_RX_QUEUE* ReadyRxQueue(NAL_ADAPTER_HANDLE adapter, u32 queue) 
                                                                             : nullptr;
 }
 
-template <typename Queue>
-u32 NextIndex(const Queue& queue, u32 index) {
-  return index + 1 == queue.DescriptorCount ? 0 : index + 1;
-}
-template <typename Queue>
-u32 PreviousIndex(const Queue& queue, u32 index) {
-  return (index == 0 ? queue.DescriptorCount : index) - 1;
-}
-
 template <typename Descriptor, typename Queue>
 Descriptor ReadDescriptor(const Queue& queue, u32 index) {
   NAL_GENERIC_DESCRIPTOR copy{};

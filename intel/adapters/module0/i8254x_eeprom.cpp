@@ -103,7 +103,7 @@ NAL_STATUS NalI8254xWriteEeprom16(NAL_ADAPTER_HANDLE adapter, u32 index, u16 val
 NAL_STATUS NalI8254xCalculateEepromChecksum(NAL_ADAPTER_HANDLE adapter, u16* checksum) {
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   if (!checksum) return NAL_INVALID_PARAMETER;
-  u16 rest = nvm::kChecksumTotal;
+  u16 rest = NAL_EEPROM_SUM;
   for (u32 index = 0; index < nvm::CHECKSUM; ++index) {
     u16 word = 0;
     if (const NAL_STATUS status = NalReadEeprom16(adapter, index, &word)) return status;

@@ -13,7 +13,6 @@ constexpr u32 kRingAlignment = 4096;
 constexpr u32 kReceiveBufferAlignment = 256;
 constexpr u32 kHeadWriteBackAlignment = 16;
 constexpr u32 kMostDescriptors = 8192;  // As many as one block of DMA memory holds.
-constexpr u32 kDescriptorMultiple = 8;
 
 // What a count of 0 stands for. Queue 0 does most of the work.
 struct DefaultCounts {
@@ -63,10 +62,6 @@ QueueCounts CountQueues(NAL_ADAPTER_HANDLE adapter) {
   }
 }
 
-constexpr u32 OrDefault(u32 count, u32 standard) {
-  return count == 0 || count == NAL_DEFAULT_RESOURCE_COUNT ? standard : count;
-}
-
 template <typename T>
 bool AllocateArray(T*& array, u32 count) {
   array = static_cast<T*>(_NalAllocateMemory(count * sizeof(T)));
@@ -76,7 +71,7 @@ bool AllocateArray(T*& array, u32 count) {
 template <typename Queue>
 bool AllocateRing(NAL_ADAPTER_HANDLE adapter, Queue& queue, u32 count) {
   if (count > kMostDescriptors) return false;
-  queue.DescriptorCount = (count + kDescriptorMultiple - 1) / kDescriptorMultiple * kDescriptorMultiple;
+  queue.DescriptorCount = NalRoundUpRingSize(count);
   queue.Ring = _NalAllocateDeviceDmaMemory(adapter, queue.DescriptorCount * sizeof(NAL_GENERIC_DESCRIPTOR),
                                            kRingAlignment, &queue.RingPhysicalAddress);
   return queue.Ring != 0;
@@ -130,7 +125,7 @@ NAL_STATUS _NalI8254xDetermineQueueCounts(NAL_ADAPTER_HANDLE adapter) {
 
 NAL_STATUS NalI8254xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 count) {
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
-  const u32 buffers = OrDefault(count, kTransmitBuffers);
+  const u32 buffers = NalResourceCountOr(count, kTransmitBuffers);
   if (buffers > kMostDescriptors) return AllocationFailed();
   if (adapter->TransmitBufferCount == 0) {
     const NAL_STATUS status = _NalAllocateTransmitBuffers(adapter, buffers, kFrameBufferBytes, 0);
@@ -138,7 +133,7 @@ NAL_STATUS NalI8254xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 co
   }
   for (u32 q = 0; q < Family(adapter).TxQueueCount; ++q) {
     const NAL_STATUS status = _NalI8254xAllocateTransmitResourcesPerQueue(
-        adapter, OrDefault(count, kTransmitDescriptors.Of(q)), Family(adapter).TxQueues[q]);
+        adapter, NalResourceCountOr(count, kTransmitDescriptors.Of(q)), Family(adapter).TxQueues[q]);
     if (status != NAL_SUCCESS) return status;
   }
   return NAL_SUCCESS;
@@ -154,7 +149,7 @@ NAL_STATUS _NalI8254xAllocateReceiveResourcesPerQueue(NAL_ADAPTER_HANDLE adapter
   NAL_I8254X_RX_QUEUE& rx = Family(adapter).RxQueues[queue];
   if (rx.Ring != 0) return NAL_SUCCESS;
   ScopeGuard undo([&] { _NalI8254xFreeReceiveResourcesPerQueue(adapter, rx); });
-  if (!AllocateRing(adapter, rx, OrDefault(count, kReceiveDescriptors.Of(queue))) ||
+  if (!AllocateRing(adapter, rx, NalResourceCountOr(count, kReceiveDescriptors.Of(queue))) ||
       !AllocateArray(rx.ShadowRing, rx.DescriptorCount) ||
       !AllocateArray(rx.BufferPhysicalAddresses, rx.DescriptorCount) ||
       !AllocateArray(rx.Buffers, rx.DescriptorCount)) {

@@ -90,18 +90,17 @@ void _NalI8254xGiveRxDescToHardware(NAL_ADAPTER_HANDLE adapter, NAL_I8254X_RX_QU
   rx.ShadowRing[index] = writtenBack;
   WriteDescriptor(rx, index, EmptyReceiveDescriptor(adapter, rx, index));
   NalWriteMacRegister32(adapter, rx.TailRegister, index);
-  rx.NextToClean = NextIndex(rx, index);
+  rx.NextToClean = NalNextIndex(rx, index);
 }
 
 u32 CountReceived(NAL_ADAPTER_HANDLE adapter, const NAL_I8254X_RX_QUEUE& rx) {
   if (adapter->RxResourceMethod == kByHeadAndTail) {
     const u32 head = _NalReadMacReg(adapter, rx.HeadRegister);
     const u32 tail = _NalReadMacReg(adapter, rx.TailRegister);
-    if (head >= rx.DescriptorCount || tail >= rx.DescriptorCount) return 0;
-    return (head > tail ? head : head + rx.DescriptorCount) - tail;
+    return NalCountFromTailToHead(rx, head, tail);
   }
   u32 count = 0;
-  for (u32 i = rx.NextToClean; count < rx.DescriptorCount; i = NextIndex(rx, i), ++count) {
+  for (u32 i = rx.NextToClean; count < rx.DescriptorCount; i = NalNextIndex(rx, i), ++count) {
     if (!IsDone(rx, ReadDescriptor<Descriptor>(rx, i))) break;
   }
   return count;

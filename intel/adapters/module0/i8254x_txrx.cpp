@@ -52,7 +52,7 @@ u32 ReadHead(NAL_ADAPTER_HANDLE adapter, const NAL_I8254X_TX_QUEUE& tx) {
 
 NAL_STATUS _NalI8254xConfirmTransmit(NAL_ADAPTER_HANDLE adapter, NAL_I8254X_TX_QUEUE& tx, u32 timeout,
                                      u32 queue) {
-  const u32 last = PreviousIndex(tx, tx.NextToUse);
+  const u32 last = NalPreviousIndex(tx, tx.NextToUse);
   const u32 tail = _NalReadMacReg(adapter, tx.TailRegister);
   const bool sent = NalPoll(timeout, Microseconds{1}, [&] {
     if (UsesHeadWriteBack(adapter, tx)) return ReadHead(adapter, tx) == tail;
@@ -78,7 +78,7 @@ bool NeedsNoWriteBack(NAL_MAC_TYPE type, const Descriptor& descriptor) {
 // Both counts keep one descriptor back, so that a full ring differs from an empty one.
 u32 CountFreeByDescriptors(NAL_ADAPTER_HANDLE adapter, NAL_I8254X_TX_QUEUE& tx, u32 queue) {
   u32 passed = 0;
-  for (u32 i = tx.NextToUse; passed < tx.DescriptorCount; i = NextIndex(tx, i), ++passed) {
+  for (u32 i = tx.NextToUse; passed < tx.DescriptorCount; i = NalNextIndex(tx, i), ++passed) {
     const auto descriptor = ReadDescriptor<Descriptor>(tx, i);
     if (descriptor.Status & txd::kDone) {
       ReleaseBuffer(adapter, tx, queue, i);
@@ -92,10 +92,10 @@ u32 CountFreeByDescriptors(NAL_ADAPTER_HANDLE adapter, NAL_I8254X_TX_QUEUE& tx, 
 u32 CountFreeByHeadAndTail(NAL_ADAPTER_HANDLE adapter, NAL_I8254X_TX_QUEUE& tx, u32 queue) {
   const u32 head = ReadHead(adapter, tx);
   const u32 tail = _NalReadMacReg(adapter, tx.TailRegister);
-  if (head >= tx.DescriptorCount || tail >= tx.DescriptorCount) return 0;
-  const u32 count = (head > tail ? head : head + tx.DescriptorCount) - tail - 1;
+  const u32 idle = NalCountFromTailToHead(tx, head, tail);
+  const u32 count = idle == 0 ? 0 : idle - 1;
   for (u32 n = 0, i = head; n < count; ++n) {
-    i = PreviousIndex(tx, i);
+    i = NalPreviousIndex(tx, i);
     if (!ReleaseBuffer(adapter, tx, queue, i)) break;
   }
   return count;
@@ -146,7 +146,7 @@ NAL_STATUS _NalI8254xTransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter
     AttachData(adapter, entry, adapter->TransmitBuffers[buffer], data, length);
   }
   WriteDescriptor(*tx, tx->NextToUse, entry);
-  tx->NextToUse = NextIndex(*tx, tx->NextToUse);
+  tx->NextToUse = NalNextIndex(*tx, tx->NextToUse);
   return NalWriteMacRegister32(adapter, tx->TailRegister, tx->NextToUse);
 }
 

@@ -22,7 +22,6 @@ constexpr u32 kWriteDisable = 0b001111;
 constexpr u32 kWordBits = 16;
 constexpr u32 kSmallPartWords = 64;
 constexpr u32 kLargePartWords = 256;
-constexpr u16 kSumOfAllWords = 0xBABA;
 constexpr Microseconds kHalfClock{5};
 
 void SetPins(NAL_ADAPTER_HANDLE adapter, u8 clear, u8 set) {
@@ -160,7 +159,7 @@ NAL_STATUS NalI8255xWriteEeprom16(NAL_ADAPTER_HANDLE adapter, u32 index, u16 wor
 }
 
 NAL_STATUS NalI8255xCalculateEepromChecksum(NAL_ADAPTER_HANDLE adapter, u16* checksum) {
-  *checksum = kSumOfAllWords;
+  *checksum = NAL_EEPROM_SUM;
   for (u32 index = 0; index + 1 < Family(adapter).EepromSize; ++index) *checksum -= ReadWord(adapter, index);
   return NAL_SUCCESS;
 }

@@ -12,7 +12,7 @@ namespace i8255x {
 template <typename Record>
 std::unique_ptr<Record[]> AllocateRing(u32 count, u32 defaultCount, u32 blockSize) {
   constexpr u32 kBlockAlignment = 4096;
-  if (count == 0 || count == NAL_DEFAULT_RESOURCE_COUNT) count = defaultCount;
+  count = NalResourceCountOr(count, defaultCount);
   auto ring = NalNewArray<Record>(count);
   for (u32 i = 0; ring && i < count; ++i) {
     ring[i].Next = &ring[(i + 1) % count];

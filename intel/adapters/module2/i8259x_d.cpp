@@ -1,6 +1,4 @@
 // The register, interrupt, EEPROM and MAC loopback tests of an 8259x adapter. It has no others.
-#include <bitset>
-
 #include "intel/adapters/module2/i8259x_i.h"
 #include "intel/adapters/module2/module2.h"
 #include "intel/src/cudl.h"
@@ -32,7 +30,7 @@ constexpr CUDL_REGISTER_TEST_ROW Global_i8259xRegTestMatrix[] = {
     {reg::kPauseTime, 0x0000FFFF, 0x0000FFFF, 1},
 };
 
-constexpr Milliseconds kInterruptDelay{10};
+constexpr CUDL_CAUSE_REGISTERS kCauseRegisters{reg::kInterruptCause, reg::kInterruptCauseSet, reg::kInterruptMaskClear};
 
 NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel) {
   NalStopAdapter(node->AdapterHandle);
@@ -42,36 +40,17 @@ NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegi
   return status;
 }
 
-// Masks every cause and clears the pending ones.
-void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
-  NalWriteMacRegister32(adapter, reg::kInterruptMaskClear, kAllCauses);
-  kInterruptDelay.Wait();
-  _NalReadMacReg(adapter, reg::kInterruptCause);
-}
+void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) { _CudlMaskAndClearCauses(adapter, kCauseRegisters); }
 
 // The interrupt causes that software can raise.
-std::bitset<32> _CudlI8259xDetermineInterruptBits(NAL_MAC_TYPE type) {
+u32 _CudlI8259xDetermineInterruptBits(NAL_MAC_TYPE type) {
   constexpr u32 kCommonCauses = 0b1101'1111;
   constexpr u32 kCauseOf8259x = 1u << 9;
   return kCommonCauses | (type == NAL_MAC_I8259X ? kCauseOf8259x : 0);
 }
 
 bool _CudlI8259xTestInterruptOnAdapter(NAL_ADAPTER_HANDLE adapter) {
-  const ScopeGuard mask([&] { _CudlI8259xClearInterruptMask(adapter); });
-  const std::bitset<32> tested = _CudlI8259xDetermineInterruptBits(NalGetMacType(adapter));
-  for (u32 bit = 0; bit < tested.size(); ++bit) {
-    if (!tested[bit]) continue;
-    const u32 cause = 1u << bit;
-    _CudlI8259xClearInterruptMask(adapter);
-    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Pass %d, Setting ICS for bit %x\n", bit, cause);
-    NalWriteMacRegister32(adapter, reg::kInterruptCauseSet, cause);
-    kInterruptDelay.Wait();
-    const u32 pending = _NalReadMacReg(adapter, reg::kInterruptCause);
-    NalMaskedDebugPrint(NAL_DBG_DIAGNOSTICS, "Pass %d, Read ICR: %x\n", bit, pending);
-    if (pending == NAL_ALL_ONES || !(pending & cause)) return false;
-    kInterruptDelay.Wait();
-  }
-  return true;
+  return _CudlCausesLatch(adapter, kCauseRegisters, _CudlI8259xDetermineInterruptBits(NalGetMacType(adapter)));
 }
 
 NAL_STATUS _CudlI8259xTestAdapterInterrupt(_ADAPTER_LIST* node) {

@@ -24,7 +24,6 @@ constexpr u8 kStatusEndOfPacket = 1 << 1;
 
 constexpr u32 kDefaultDescriptors = 64;
 constexpr u32 kMaxDescriptors = 0xFFF8;  // head and tail have 16 bits
-constexpr u32 kDescriptorMultiple = 8;
 constexpr u32 kRingAlignment = 4096;
 constexpr u32 kFreeDescriptorsToSend = 3;
 
@@ -42,9 +41,9 @@ void ArmReceiveSlot(const NAL_I8259X_QUEUE& queue, u32 index) {
 
 NAL_STATUS AllocateQueue(NAL_I8259X_QUEUE& queue, u32 count) {
   if (queue.Ring) return NAL_SUCCESS;
-  if (count == 0 || count == NAL_DEFAULT_RESOURCE_COUNT) count = kDefaultDescriptors;
+  count = NalResourceCountOr(count, kDefaultDescriptors);
   if (count > kMaxDescriptors) return AllocationFailed();
-  count = (count + kDescriptorMultiple - 1) / kDescriptorMultiple * kDescriptorMultiple;
+  count = NalRoundUpRingSize(count);
 
   NAL_I8259X_QUEUE made{.Ring = NalDmaBlock(count * sizeof(Descriptor), kRingAlignment),
                         .DescriptorCount = count,
@@ -82,15 +81,13 @@ void _NalI8259xSetupReceiveStructures(NAL_ADAPTER_HANDLE adapter) {
 void _NalI8259xGiveRxDescToHardware(NAL_ADAPTER_HANDLE adapter, NAL_I8259X_QUEUE& queue) {
   ArmReceiveSlot(queue, queue.NextToClean);
   NalWriteMacRegister32(adapter, reg::kReceiveRing.tail, queue.NextToClean);
-  queue.NextToClean = (queue.NextToClean + 1) % queue.DescriptorCount;
+  queue.NextToClean = NalNextIndex(queue, queue.NextToClean);
 }
 
 u32 FreeTransmitDescriptors(NAL_ADAPTER_HANDLE adapter) {
-  const u32 size = Family(adapter).TxQueue.DescriptorCount;
   const u32 tail = _NalReadMacReg(adapter, reg::kTransmitRing.tail);
   const u32 head = _NalReadMacReg(adapter, reg::kTransmitRing.head);
-  if (head >= size || tail >= size) return 0;  // no ring, or not one that the controller works on
-  return head <= tail ? size - (tail - head) : head - tail;
+  return NalCountFromTailToHead(Family(adapter).TxQueue, head, tail);
 }
 
 NAL_STATUS SetUnit(NAL_ADAPTER_HANDLE adapter, u32 control, bool enable) {
@@ -163,7 +160,7 @@ NAL_STATUS _NalI8259xTransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter
     entry.control |= length;
   }
   NalWriteDma(Slot(queue, queue.NextToUse), entry);
-  queue.NextToUse = (queue.NextToUse + 1) % queue.DescriptorCount;
+  queue.NextToUse = NalNextIndex(queue, queue.NextToUse);
   return NalWriteMacRegister32(adapter, reg::kTransmitRing.tail, queue.NextToUse);
 }
 
@@ -185,7 +182,7 @@ NAL_STATUS _NalI8259xTransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u
   if (const NAL_STATUS status = _NalI8259xTransmitDataOnQueue(adapter, queue, data, length, flags))
     return status;
   const NAL_I8259X_QUEUE& ring = Family(adapter).TxQueue;
-  const u32 sent = (ring.NextToUse + ring.DescriptorCount - 1) % ring.DescriptorCount;
+  const u32 sent = NalPreviousIndex(ring, ring.NextToUse);
   return NalPoll(tries, Microseconds{1}, [&] { return IsDone(ring, sent); }) ? NAL_SUCCESS
                                                                              : TransmitTimedOut();
 }

@@ -9,9 +9,7 @@ using namespace ixgbe;
 namespace {
 
 void _CudlIxgbeClearInterruptMask(ixgbe_hw* hw) {
-  Write(hw, reg::kInterruptMaskClear, kAllBits);
-  NalDelayMilliseconds(10);
-  Read(hw, reg::EICR);
+  _CudlMaskAndClearCauses(hw->back, {reg::EICR, reg::kInterruptCauseSet, reg::kInterruptMaskClear});
 }
 
 // The causes that software can raise.

@@ -19,8 +19,6 @@ constexpr u32 kFirstRxRing = 64;
 constexpr u32 kOtherRings = 8;
 constexpr u32 kLeastPoolBuffers = 64;
 
-bool IsDefault(u32 count) { return count == 0 || count == NAL_DEFAULT_RESOURCE_COUNT; }
-
 std::span<NAL_IXGBE_TX_QUEUE> TxQueues(NAL_ADAPTER_HANDLE adapter) {
   return {Block(adapter).TxQueues.get(), Block(adapter).TxQueueCount};
 }
@@ -28,7 +26,7 @@ std::span<NAL_IXGBE_TX_QUEUE> TxQueues(NAL_ADAPTER_HANDLE adapter) {
 template <typename Queue>
 bool AllocateRing(Queue& queue, u32 count) {
   if (count > kLongestRing) return false;
-  queue.DescriptorCount = (count + 7) / 8 * 8;
+  queue.DescriptorCount = NalRoundUpRingSize(count);
   queue.Ring = NalDmaBlock(queue.DescriptorCount * kDescriptorSize, kRingAlignment);
   return static_cast<bool>(queue.Ring);
 }
@@ -88,7 +86,7 @@ bool AllocateReceiveBuffers(NAL_IXGBE_RX_QUEUE& queue) {
 
 NAL_STATUS _NalIxgbeAllocateReceiveResourcesPerQueue(NAL_ADAPTER_HANDLE adapter, u32 q, u32 count) {
   NAL_IXGBE_RX_QUEUE& queue = Block(adapter).RxQueues[q];
-  if (IsDefault(count)) count = q == 0 ? kFirstRxRing : kOtherRings;
+  count = NalResourceCountOr(count, q == 0 ? kFirstRxRing : kOtherRings);
   if (queue.Ring || (AllocateRing(queue, count) && AllocateReceiveBuffers(queue))) return NAL_SUCCESS;
   _NalIxgbeFreeReceiveResourcesPerQueue(queue);
   return AllocationFailed();
@@ -172,12 +170,12 @@ NAL_STATUS SelectTxQueue(NAL_ADAPTER_HANDLE adapter, u32 q) {
 NAL_STATUS _NalIxgbeAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 count) {
   const std::span<NAL_IXGBE_TX_QUEUE> queues = TxQueues(adapter);
   if (adapter->TransmitBufferCount == 0) {
-    const u32 buffers = IsDefault(count) ? std::max<u32>(kLeastPoolBuffers, queues.size()) : count;
+    const u32 buffers = NalResourceCountOr(count, std::max<u32>(kLeastPoolBuffers, queues.size()));
     const NAL_STATUS pool = _NalAllocateTransmitBuffers(adapter, buffers, kBufferSize, kRingAlignment);
     if (pool != NAL_SUCCESS && pool != AllocatedLessThanRequested()) return pool;
   }
   for (u32 q = 0; q < queues.size(); ++q) {
-    const u32 descriptors = !IsDefault(count) ? count : q == 0 ? kFirstTxRing : kOtherRings;
+    const u32 descriptors = NalResourceCountOr(count, q == 0 ? kFirstTxRing : kOtherRings);
     if (const NAL_STATUS error = _NalIxgbeAllocateTransmitResourcesPerQueue(queues[q], descriptors))
       return error;
   }

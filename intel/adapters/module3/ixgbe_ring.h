@@ -51,7 +51,7 @@ inline void ArmReceiveDescriptor(Form form, const NAL_IXGBE_RX_QUEUE& queue, u32
 inline void RecycleReceiveDescriptor(Form form, NAL_IXGBE_RX_QUEUE& queue, u32 index) {
   queue.RingCopy[index] = LoadDescriptor(form, queue, index);
   ArmReceiveDescriptor(form, queue, index);
-  queue.NextToClean = (index + 1) % queue.DescriptorCount;
+  queue.NextToClean = NalNextIndex(queue, index);
 }
 
 }  // namespace ixgbe

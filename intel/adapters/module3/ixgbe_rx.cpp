@@ -109,8 +109,7 @@ u32 CountWaitingFrames(Form form, NAL_ADAPTER_HANDLE adapter, const NAL_IXGBE_RX
   if (adapter->RxResourceMethod == kByHeadRegister) {
     const u32 head = Read(Hw(adapter), queue.HeadRegister);
     const u32 tail = Read(Hw(adapter), queue.TailRegister);
-    if (head >= size || tail >= size) return 0;
-    return tail >= head ? size - (tail - head) : head - tail;
+    return NalCountFromTailToHead(queue, head, tail);
   }
   u32 count = 0;
   while (count < size && IsDone(queue, LoadDescriptor(form, queue, (queue.NextToClean + count) % size)))

@@ -17,10 +17,6 @@ TxDescriptor DescriptorAt(Form form, const NAL_IXGBE_TX_QUEUE& queue, u32 index)
   return std::bit_cast<TxDescriptor>(LoadDescriptor(form, queue, index));
 }
 
-u32 Before(const NAL_IXGBE_TX_QUEUE& queue, u32 index) {
-  return (index == 0 ? queue.DescriptorCount : index) - 1;
-}
-
 // Segmented and FCoE frames come with a payload length of their own.
 bool KeepsPayloadLength(NAL_ADAPTER_HANDLE adapter) {
   const NAL_PACKET_CONTEXT& packet = adapter->PacketContext;
@@ -63,7 +59,7 @@ NAL_STATUS _NalIxgbeConfirmTransmit(NAL_ADAPTER_HANDLE adapter, u32 q, u32 timeo
   // Revision 0 has no variant of its own for a frame that comes with its descriptor.
   const Form form = Is82598Revision0(adapter) ? Form::kInverted : Form::kUpright;
   NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
-  const u32 last = Before(queue, queue.NextToUse);
+  const u32 last = NalPreviousIndex(queue, queue.NextToUse);
   const u32 tail = Read(Hw(adapter), queue.TailRegister);
   const bool sent = NalPoll(timeout, Microseconds{1}, [&] {
     if (adapter->TxResourceMethod == kByHeadWriteBack)
@@ -100,12 +96,12 @@ u32 CountByDescriptors(Form form, NAL_ADAPTER_HANDLE adapter, u32 q) {
 u32 CountByHead(NAL_ADAPTER_HANDLE adapter, u32 q, u32 head) {
   NAL_IXGBE_TX_QUEUE& queue = Block(adapter).TxQueues[q];
   const u32 tail = Read(Hw(adapter), queue.TailRegister);
-  if (head >= queue.DescriptorCount || tail >= queue.DescriptorCount) return 0;
-  const u32 usable = (head <= tail ? queue.DescriptorCount : 0) + head - tail - 1;
+  const u32 idle = NalCountFromTailToHead(queue, head, tail);
+  const u32 usable = idle == 0 ? 0 : idle - 1;
   // Not only back to the first gap: a context descriptor leaves one between two frames.
   u32 index = head;
   for (u32 i = 0; i < usable; ++i) {
-    index = Before(queue, index);
+    index = NalPreviousIndex(queue, index);
     _NalReleaseTransmitBufferAt(adapter, &queue.BufferIndex[index], q);
   }
   return usable;
@@ -145,7 +141,7 @@ NAL_STATUS Transmit(Form form, NAL_ADAPTER_HANDLE adapter, u32 q, const u8* data
   if (carries_frame && !AttachFrame(adapter, q, data, length, &entry)) return ResourceUnavailable();
 
   StoreDescriptor(form, queue, queue.NextToUse, std::bit_cast<NAL_GENERIC_DESCRIPTOR>(entry));
-  queue.NextToUse = (queue.NextToUse + 1) % queue.DescriptorCount;
+  queue.NextToUse = NalNextIndex(queue, queue.NextToUse);
   // A write that fails shows as a frame that does not leave.
   const auto write = IsVirtualFunction(adapter) ? _NalIxgbeVirtWriteMacRegister32 : NalWriteMacRegister32;
   write(adapter, queue.TailRegister, queue.NextToUse);

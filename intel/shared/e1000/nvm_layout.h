@@ -66,9 +66,8 @@ inline constexpr u16 PXE_CONFIG = 0x30;
 
 inline constexpr u16 ALTERNATE_ADDRESS_POINTER = 0x37;
 
-// The words up to and including this one add up to kChecksumTotal.
+// The words up to and including this one add up to NAL_EEPROM_SUM.
 inline constexpr u16 CHECKSUM = 0x3F;
-inline constexpr u16 kChecksumTotal = 0xBABA;
 
 inline constexpr u16 MORE_FLASH_OPCODES = 0x4A;
 inline constexpr u16 kNotSst = 1 << 5;

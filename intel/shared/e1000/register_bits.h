@@ -1,16 +1,9 @@
 // The bits and fields of the gigabit controllers' MAC registers, a namespace for each register.
 #pragma once
 
-#include "intel/src/naltypes.h"
+#include "intel/src/nalbits.h"
 
 namespace e1000 {
-
-// For bits that must be set or cleared, and whose meaning is not documented.
-constexpr u32 Bit(u32 number) { return 1u << number; }
-
-// The value of the field that `mask` covers, and the reverse.
-constexpr u32 Field(u32 word, u32 mask) { return (word & mask) / (mask & -mask); }
-constexpr u32 InField(u32 value, u32 mask) { return value * (mask & -mask) & mask; }
 
 // ICR, ICS, IMS and IMC.
 inline constexpr u32 kAllCauses = 0xFFFFFFFF;

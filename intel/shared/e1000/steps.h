@@ -44,8 +44,6 @@ constexpr Word WithBits(Word word, std::type_identity_t<Word> bits, bool set) {
   return set ? word | bits : word & ~bits;
 }
 
-constexpr u16 SwapBytes(u16 word) { return word << 8 | word >> 8; }
-
 constexpr Milliseconds operator""_ms(unsigned long long count) { return {static_cast<u32>(count)}; }
 constexpr Microseconds operator""_us(unsigned long long count) { return {static_cast<u32>(count)}; }
 

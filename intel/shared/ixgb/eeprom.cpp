@@ -17,7 +17,6 @@ constexpr u32 kOpcodeBits = 3;
 constexpr u32 kAddressBits = 6;
 constexpr u32 kWordBits = 16;
 
-constexpr u16 kSumOfAllWords = 0xBABA;
 constexpr u16 kSignatureMask = 0xC000;
 constexpr u16 kSignature = 0x4000;
 constexpr Microseconds kEdge{50};
@@ -109,7 +108,7 @@ void ixgb_write_eeprom(ixgb_hw* hw, u16 index, u16 word) {
 }
 
 u16 ixgb_calculate_eeprom_checksum(ixgb_hw* hw) {
-  u16 checksum = kSumOfAllWords;
+  u16 checksum = NAL_EEPROM_SUM;
   for (u16 index = 0; index < eeprom::kChecksumWord; ++index) checksum -= ixgb_read_eeprom(hw, index);
   return checksum;
 }
@@ -120,7 +119,7 @@ void ixgb_update_eeprom_checksum(ixgb_hw* hw) {
 
 bool ixgb_get_eeprom_data(ixgb_hw* hw) {
   for (u16 index = 0; index < eeprom::kWords; ++index) hw->EepromImage[index] = ixgb_read_eeprom(hw, index);
-  if (std::accumulate(std::begin(hw->EepromImage), std::end(hw->EepromImage), u16{0}) != kSumOfAllWords) {
+  if (std::accumulate(std::begin(hw->EepromImage), std::end(hw->EepromImage), u16{0}) != NAL_EEPROM_SUM) {
     NalMaskedDebugPrint(NAL_DBG_SHARED_CODE, "%s: ixgb_ee: Checksum invalid.\n", __func__);
     ForgetImage(hw);
     return false;

@@ -10,7 +10,6 @@ using namespace ixgbe;
 
 namespace {
 
-constexpr u16 kImageSum = 0xBABA;
 
 // Adds up words, and remembers whether any could not be read.
 class ImageSum {
@@ -32,7 +31,7 @@ class ImageSum {
 
   std::optional<u16> Checksum() const {
     if (failed_) return std::nullopt;
-    return static_cast<u16>(kImageSum - sum_);
+    return static_cast<u16>(NAL_EEPROM_SUM - sum_);
   }
 
  private:

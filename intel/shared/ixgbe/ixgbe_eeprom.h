@@ -46,7 +46,7 @@ s32 ixgbe_poll_eerd_eewr_done(ixgbe_hw* hw, ixgbe::EepromRegister which);
 s32 ixgbe_read_eeprom_bit_bang_generic(ixgbe_hw* hw, u16 offset, u16* data);
 s32 ixgbe_write_eeprom_generic(ixgbe_hw* hw, u16 offset, u16 data);
 
-// The word that makes the image sum to 0xBABA; nothing when a word of it could not be read.
+// The word that makes the image sum to NAL_EEPROM_SUM; nothing when a word of it could not be read.
 std::optional<u16> ixgbe_calc_eeprom_checksum_generic(ixgbe_hw* hw);
 std::optional<u16> ixgbe_calc_eeprom_checksum_X540(ixgbe_hw* hw);
 s32 ixgbe_validate_eeprom_checksum_generic(ixgbe_hw* hw, u16* checksum);

@@ -1,11 +1,9 @@
 // The family's MAC registers (byte offsets) and their bits.
 #pragma once
 
-#include "intel/src/naltypes.h"
+#include "intel/src/nalbits.h"
 
 namespace ixgbe {
-
-constexpr u32 Bit(u32 n) { return 1u << n; }
 
 inline constexpr u32 kAllBits = 0xFFFFFFFF;
 

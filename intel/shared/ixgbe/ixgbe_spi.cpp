@@ -1,4 +1,4 @@
-// EEPROM access over the SPI pins of EEC.
+// EEPROM access over the SPI pins of EEC. A word's low byte travels first.
 #include "intel/shared/ixgbe/ixgbe_eeprom.h"
 #include "intel/shared/ixgbe/ixgbe_osdep.h"
 #include "intel/shared/ixgbe/ixgbe_semaphore.h"
@@ -14,9 +14,6 @@ constexpr u16 kOpReadStatus = 0x05;
 constexpr u16 kOpWriteEnable = 0x06;
 constexpr u16 kOpAddressBit8 = 0x08;
 constexpr u16 kStatusBusy = 0x01;
-
-// A word's low byte travels first.
-constexpr u16 SwapBytes(u16 value) { return static_cast<u16>(value << 8 | value >> 8); }
 
 void DrivePins(ixgbe_hw* hw, u32 clear, u32 set) {
   Modify(hw, reg::EEC, clear, set);

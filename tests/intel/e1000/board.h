@@ -1,11 +1,7 @@
 // A gigabit adapter on a simulated machine, opened so that a test can call its controller code.
 #pragma once
 
-#include <gmock/gmock.h>
-
 #include <functional>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "intel/adapters/module0/i8254x_i.h"
@@ -13,7 +9,7 @@
 #include "intel/shared/e1000/api.h"
 #include "intel/shared/e1000/phy_registers.h"
 #include "sim/models/gigabit/gigabit_adapter.h"
-#include "tests/intel/support/selftest.h"
+#include "tests/intel/support/bench.h"
 
 namespace e1000test {
 
@@ -30,15 +26,10 @@ inline sim::MachineOptions MachineWith(const std::string& device) {
 
 // `device` is the device ID, and any keys after it. `prepare` sees the model before it is opened.
 template <typename Model>
-class BasicBoard {
+class BasicBoard : public inteltest::ModelBench<Model> {
  public:
   explicit BasicBoard(const std::string& device, const std::function<void(Model&)>& prepare = {})
-      : machine_(MachineWith(device)), model(machine_.adapter<Model>()) {
-    if (prepare) prepare(model);
-    open_.emplace(machine_);
-    if (open_->status() != NAL_SUCCESS) throw std::runtime_error(inteltest::Text(open_->status()));
-    hw = i8254x::Hw(open_->handle());
-  }
+      : inteltest::ModelBench<Model>(MachineWith(device), prepare) {}
 
   // Resets and initialises the controller, which sets its link up.
   void Start() {
@@ -51,13 +42,7 @@ class BasicBoard {
     return e1000_check_for_link(hw);
   }
 
- private:
-  sim::Machine machine_;
-  std::optional<inteltest::OpenAdapter> open_;
-
- public:
-  Model& model;
-  e1000_hw* hw = nullptr;
+  e1000_hw* hw = i8254x::Hw(this->handle);
 };
 
 using Board = BasicBoard<GigabitAdapter>;

@@ -1,11 +1,9 @@
 // One module-3 adapter on a machine of its own, seen from both sides.
 #pragma once
 
-#include <gmock/gmock.h>
-
 #include "intel/adapters/module3/ixgbe_i.h"
 #include "sim/models/ten_gigabit/ten_gigabit_adapter.h"
-#include "tests/intel/support/selftest.h"
+#include "tests/intel/support/bench.h"
 
 namespace module3test {
 
@@ -27,19 +25,11 @@ inline const std::string k82599Prototype = "8086:f0c4";
 inline const std::string kX540 = "8086:f0c2";
 inline const std::string kVirtualFunction = "8086:10ed";
 
-// Opens the adapter after `prepare` has had the hardware. When it goes, the test fails if software
-// still holds a semaphore.
-class Bench {
+// When it goes, the test fails if software still holds a semaphore.
+class Bench : public inteltest::ModelBench<Model> {
  public:
   explicit Bench(const std::string& description, const Preparation& prepare = {})
-      : machine({description}), hardware(machine.adapter<Model>()) {
-    if (prepare) prepare(hardware);
-    open.emplace(machine);
-    EXPECT_EQ(Text(open->status()), kPassed);
-    node = open->node();
-    adapter = open->handle();
-    hw = ixgbe::Hw(adapter);
-  }
+      : ModelBench({.adapters = {description}}, prepare) {}
   ~Bench() { EXPECT_FALSE(hardware.HoldsSemaphore()); }
 
   void Reset() { ASSERT_EQ(Text(NalResetAdapter(adapter)), kPassed); }
@@ -53,12 +43,10 @@ class Bench {
     return state;
   }
 
-  sim::Machine machine;
-  Model& hardware;
-  std::optional<inteltest::OpenAdapter> open;
-  _ADAPTER_LIST* node;
-  NAL_ADAPTER_HANDLE adapter;
-  ixgbe_hw* hw;
+  Model& hardware = ModelBench::model;
+  _ADAPTER_LIST* node = open.node();
+  NAL_ADAPTER_HANDLE adapter = handle;
+  ixgbe_hw* hw = ixgbe::Hw(handle);
 };
 
 }  // namespace module3test

@@ -140,8 +140,8 @@ SELF_TEST_TABLE(Module3Faults, Faults());
 
 TEST(Module3Registers, TheFailingRegisterIsNamed) {
   Bench bench(k82599 + ",fault=stuck-register");
-  EXPECT_EQ(bench.open->Run(kRegisters), kRegisterFailure);
-  EXPECT_EQ(bench.open->failing_register(), Model::kStuckRegister);
+  EXPECT_EQ(bench.open.Run(kRegisters), kRegisterFailure);
+  EXPECT_EQ(bench.open.failing_register(), Model::kStuckRegister);
 }
 
 TEST(Module3Registers, AScriptThatLacksALineIsNotAPass) {
@@ -155,7 +155,7 @@ TEST(Module3Interrupt, AMissingMessagePageIsNotAPass) {
   Bench bench(k82599);
   bench.Reset();
   bench.machine.driver().FailAllocations(0);
-  EXPECT_EQ(bench.open->Run(kInterrupt), kNoMemory);
+  EXPECT_EQ(bench.open.Run(kInterrupt), kNoMemory);
 }
 
 TEST(Module3Lifecycle, RunningOutOfDmaMemoryFailsTheTestAndLeavesNothingBehind) {
@@ -163,7 +163,7 @@ TEST(Module3Lifecycle, RunningOutOfDmaMemoryFailsTheTestAndLeavesNothingBehind) 
   for (const u64 allocations : {0, 70, 140}) {
     Bench bench(k82598);
     bench.machine.driver().FailAllocations(allocations);
-    EXPECT_EQ(bench.open->Run(kEeprom), "Adapter not ready");
+    EXPECT_EQ(bench.open.Run(kEeprom), "Adapter not ready");
     EXPECT_EQ(Text(NalStartAdapter(bench.adapter)), kNoMemory);
     EXPECT_EQ(NalSetReceiveUnit(bench.adapter, true), ResourceUnavailable());
     EXPECT_EQ(_NalIxgbeSetupReceiveStructuresPerQueue(bench.adapter, 0), ResourceUnavailable());
