@@ -5,7 +5,7 @@
 #pragma once
 
 #include "intel/src/cudlapi.h"         // the tests' entries
-#include "intel/src/cudlcauses.h"  // the test of interrupt causes
+#include "intel/src/cudlcauses.h"      // the test of interrupt causes
 #include "intel/src/cudldiag.h"        // the FIFO and EEPROM tests
 #include "intel/src/cudlfunctions.h"   // the table that a family fills
 #include "intel/src/cudllockstep.h"    // the transfer engines

@@ -33,7 +33,9 @@ constexpr u32 _CudlI8254xDetermineInterruptBits(NAL_MAC_TYPE type) {
   }
 }
 
-void _CudlI8254xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) { _CudlMaskAndClearCauses(adapter, kCauseRegisters); }
+void _CudlI8254xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
+  _CudlMaskAndClearCauses(adapter, kCauseRegisters);
+}
 
 bool _CudlI8254xTestInterruptOnAdapter(_ADAPTER_LIST* node) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;

@@ -30,7 +30,8 @@ constexpr CUDL_REGISTER_TEST_ROW Global_i8259xRegTestMatrix[] = {
     {reg::kPauseTime, 0x0000FFFF, 0x0000FFFF, 1},
 };
 
-constexpr CUDL_CAUSE_REGISTERS kCauseRegisters{reg::kInterruptCause, reg::kInterruptCauseSet, reg::kInterruptMaskClear};
+constexpr CUDL_CAUSE_REGISTERS kCauseRegisters{reg::kInterruptCause, reg::kInterruptCauseSet,
+                                               reg::kInterruptMaskClear};
 
 NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel) {
   NalStopAdapter(node->AdapterHandle);
@@ -40,7 +41,9 @@ NAL_STATUS _CudlI8259xTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegi
   return status;
 }
 
-void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) { _CudlMaskAndClearCauses(adapter, kCauseRegisters); }
+void _CudlI8259xClearInterruptMask(NAL_ADAPTER_HANDLE adapter) {
+  _CudlMaskAndClearCauses(adapter, kCauseRegisters);
+}
 
 // The interrupt causes that software can raise.
 u32 _CudlI8259xDetermineInterruptBits(NAL_MAC_TYPE type) {
@@ -50,7 +53,8 @@ u32 _CudlI8259xDetermineInterruptBits(NAL_MAC_TYPE type) {
 }
 
 bool _CudlI8259xTestInterruptOnAdapter(NAL_ADAPTER_HANDLE adapter) {
-  return _CudlCausesLatch(adapter, kCauseRegisters, _CudlI8259xDetermineInterruptBits(NalGetMacType(adapter)));
+  return _CudlCausesLatch(adapter, kCauseRegisters,
+                          _CudlI8259xDetermineInterruptBits(NalGetMacType(adapter)));
 }
 
 NAL_STATUS _CudlI8259xTestAdapterInterrupt(_ADAPTER_LIST* node) {

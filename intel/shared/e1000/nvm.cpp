@@ -116,8 +116,7 @@ s32 e1000_read_nvm_eerd(e1000_hw* hw, u16 offset, u16 words, u16* data) {
 s32 e1000_validate_nvm_checksum_generic(e1000_hw* hw) {
   u16 sum = 0;
   E1000_TRY(E1000_EXPLAIN(SumFirstWords(hw, nvm::CHECKSUM + 1, &sum), "%s: NVM Read Error\n"));
-  return sum == NAL_EEPROM_SUM ? E1000_SUCCESS
-                                    : E1000_EXPLAIN(E1000_ERR_NVM, "%s: NVM Checksum Invalid\n");
+  return sum == NAL_EEPROM_SUM ? E1000_SUCCESS : E1000_EXPLAIN(E1000_ERR_NVM, "%s: NVM Checksum Invalid\n");
 }
 
 s32 e1000_update_nvm_checksum_generic(e1000_hw* hw) {

@@ -10,7 +10,6 @@ using namespace ixgbe;
 
 namespace {
 
-
 // Adds up words, and remembers whether any could not be read.
 class ImageSum {
  public:
