@@ -141,6 +141,7 @@ u16 _CudlBuildPacketData(_ADAPTER_LIST* node, u16 pattern, u8* payload, u16 leng
     case CUDL_PAYLOAD_LENGTH:
       repeat({static_cast<u8>(length), static_cast<u8>(length >> 8)});
       break;
+    case CUDL_PAYLOAD_ZEROS:
     default:
       repeat({0x00});
   }

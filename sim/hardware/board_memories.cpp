@@ -4,9 +4,6 @@
 #include <bit>
 
 namespace sim {
-namespace {
-constexpr u16 kSumOfAllWords = 0xBABA;
-}
 
 BoardMemories::BoardMemories(const AdapterConfig& config, const std::vector<u16>& words, u16 flash_id,
                              u32 flash_size)
@@ -21,7 +18,7 @@ BoardMemories::BoardMemories(const AdapterConfig& config, const std::vector<u16>
 void BoardMemories::SetEepromWord(u32 index, u16 value) {
   std::vector<u16>& words = eeprom_->words();
   words.at(index) = value;
-  SealChecksum(words, words.size() - 1, kSumOfAllWords);
+  SealChecksum(words, words.size() - 1);
 }
 
 std::vector<u16> BoardMemories::Image() const {

@@ -11,7 +11,7 @@ Interrupts::Interrupts(RegisterFile& registers, const Layout& layout, u32 causes
       layout_(layout),
       working_causes_(causes),
       send_message_(std::move(send_message)) {
-  registers.OnRead(layout_.causes, [this] { return std::exchange(registers_[layout_.causes], 0); });
+  registers.ClearOnRead(layout_.causes);
   registers.OnWrite(layout_.causes, [this](u32 written) { registers_[layout_.causes] &= ~written; });
   registers.OnWrite(layout_.cause_set, [this](u32 written) { Raise(written); });
   registers.OnWrite(layout_.mask_clear, [this](u32 written) { registers_[layout_.mask_set] &= ~written; });

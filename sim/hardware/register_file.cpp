@@ -34,6 +34,14 @@ RegisterFile::Behaviour& RegisterFile::BehaviourAt(u32 offset) {
 
 void RegisterFile::OnRead(u32 offset, Reader reader) { BehaviourAt(offset).reader = std::move(reader); }
 
+void RegisterFile::ClearOnRead(u32 offset) {
+  OnRead(offset, [this, offset] { return std::exchange((*this)[offset], 0); });
+}
+
+void RegisterFile::SetOnRead(u32 offset, u32 bits) {
+  OnRead(offset, [this, offset, bits] { return std::exchange((*this)[offset], (*this)[offset] | bits); });
+}
+
 void RegisterFile::OnWrite(u32 offset, Writer writer) { BehaviourAt(offset).writer = std::move(writer); }
 
 void RegisterFile::StickBits(u32 offset, u32 mask, u32 value) {

@@ -31,6 +31,10 @@ class RegisterFile {
 
   // The reader answers in place of the stored value.
   void OnRead(u32 offset, Reader reader);
+  // A read gives the stored value and then clears it: a counter, or latched events.
+  void ClearOnRead(u32 offset);
+  // A read gives the stored value and then sets the bits: a semaphore that reading takes.
+  void SetOnRead(u32 offset, u32 bits);
   // The writer runs after the writable bits were stored. It gets all bits written, in their place
   // in the dword, with zero in the bytes that a narrow access left out.
   void OnWrite(u32 offset, Writer writer);

@@ -127,7 +127,9 @@ std::unique_ptr<SerialEeprom> MakeSpiEeprom(std::vector<u16> words, int address_
   return std::make_unique<SpiEeprom>(std::move(words), address_bits, page_bytes);
 }
 
-void SealChecksum(std::vector<u16>& words, size_t checksum_word, u16 sum) {
+void SealChecksum(std::vector<u16>& words, size_t checksum_word, u16 elsewhere) {
+  constexpr u16 kImageSum = 0xBABA;
+  u16 sum = kImageSum - elsewhere;
   for (size_t i = 0; i < checksum_word; ++i) sum -= words.at(i);
   words.at(checksum_word) = sum;
 }

@@ -45,7 +45,8 @@ std::unique_ptr<SerialEeprom> MakeMicrowireEeprom(std::vector<u16> words, int ad
 // in the opcode) or 16. A write wraps around within its page.
 std::unique_ptr<SerialEeprom> MakeSpiEeprom(std::vector<u16> words, int address_bits, u32 page_bytes);
 
-// Sets word `checksum_word` so that the words up to and including it add up to `sum`.
-void SealChecksum(std::vector<u16>& words, size_t checksum_word, u16 sum);
+// Sets word `checksum_word` so that the words up to and including it, and `elsewhere`, the sum of any
+// other words that it covers, add up to 0xBABA.
+void SealChecksum(std::vector<u16>& words, size_t checksum_word, u16 elsewhere = 0);
 
 }  // namespace sim

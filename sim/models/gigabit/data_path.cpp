@@ -2,7 +2,6 @@
 #include "sim/models/gigabit/data_path.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "sim/hardware/descriptor_ring.h"
 #include "sim/models/gigabit/registers.h"
@@ -92,7 +91,7 @@ DataPath::DataPath(Adapter& adapter, RegisterFile& registers, const Controller& 
     for (u32 number = 0; number < controller_.queues; ++number) Transmit(number);
   });
   for (u32 counter = reg::kCounters; counter < reg::kCountersEnd; counter += 4) {
-    registers.OnRead(counter, [this, counter] { return std::exchange(registers_[counter], 0); });
+    registers.ClearOnRead(counter);
   }
 }
 

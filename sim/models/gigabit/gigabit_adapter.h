@@ -46,7 +46,7 @@ class GigabitAdapter : public Adapter {
   ChipsetFlash& chipset_flash() { return dynamic_cast<ChipsetFlash&>(*nvm_); }
   Mailboxes& mailboxes() { return mailboxes_.value(); }
 
-  NvmWords NvmImage() const override { return nvm_->Image(); }
+  NvmWords NvmImage() const final { return nvm_->Image(); }
   // Programs the NVM and lets the controller load it, as after a power cycle.
   void SetNvmImage(const NvmWords& words);
   // The same for one word, with the checksum made to suit.

@@ -9,7 +9,6 @@
 namespace sim::gigabit {
 namespace {
 
-constexpr u16 kImageSum = 0xBABA;
 constexpr u16 kSignatureMask = 0xC000;
 constexpr u16 kSignature = 0x4000;
 constexpr u32 kInitControl = 0x0A;
@@ -64,7 +63,7 @@ NvmWords FactoryImage(const Controller& controller, const MacAddress& address) {
   return words;
 }
 
-void Seal(NvmWords& words) { SealChecksum(words, word::kChecksum, kImageSum); }
+void Seal(NvmWords& words) { SealChecksum(words, word::kChecksum); }
 
 bool HasSignature(const Controller& controller, const NvmWords& words) {
   return (words[controller.IsExpress() ? kSizeWord : kInitControl] & kSignatureMask) == kSignature;

@@ -1,8 +1,6 @@
 // The semaphore registers, and what each jam does to them.
 #include "sim/models/gigabit/semaphores.h"
 
-#include <utility>
-
 #include "sim/models/gigabit/registers.h"
 
 namespace sim::gigabit {
@@ -34,10 +32,7 @@ Semaphores::Semaphores(RegisterFile& registers, const Controller& controller) : 
   registers.Define({reg::kSwsm2, 0x2});
   registers.Define({reg::kSwFwSync, kSoftwareResources});
   registers.Define({reg::kExtcnfCtrl, kAllBits});
-  // The read that finds the software bit clear takes it.
-  registers.OnRead(reg::kSwsm, [this] {
-    return std::exchange(registers_[reg::kSwsm], registers_[reg::kSwsm] | kSoftwareBit);
-  });
+  registers.SetOnRead(reg::kSwsm, kSoftwareBit);
 }
 
 void Semaphores::Set(Jam jam) {

@@ -133,11 +133,8 @@ First10gAdapter::First10gAdapter(const AdapterConfig& config, HostMemory& memory
 }
 
 void First10gAdapter::ConnectRegisters() {
-  const auto clear_on_read = [this](u32 offset) {
-    registers_.OnRead(offset, [this, offset] { return std::exchange(registers_[offset], 0); });
-  };
-  clear_on_read(kCause);
-  for (u32 offset = kFirstCounter; offset <= kLastCounter; offset += 4) clear_on_read(offset);
+  registers_.ClearOnRead(kCause);
+  for (u32 offset = kFirstCounter; offset <= kLastCounter; offset += 4) registers_.ClearOnRead(offset);
 
   registers_.OnWrite(kControl0, [this](u32 written) {
     if ((written & kResetPattern) != kResetPattern) return;

@@ -115,7 +115,7 @@ void Nvm::Seal() {
     if (first > words.size() || first == 1 || (board_.IsX540() && (index == 0x04 || index == 0x05))) continue;
     sections += std::accumulate(&words[first], &words.at(first + words[first - 1]), 0);
   }
-  SealChecksum(words, kChecksumWord, 0xBABA - sections);
+  SealChecksum(words, kChecksumWord, sections);
 }
 
 void Nvm::Refit(u32 words, int address_bits) {

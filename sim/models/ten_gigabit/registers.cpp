@@ -2,8 +2,6 @@
 #include "sim/models/ten_gigabit/registers.h"
 
 #include <cstring>
-#include <utility>
-
 namespace sim::ten_gigabit {
 namespace {
 
@@ -66,13 +64,6 @@ void DefineAddresses(RegisterFile& registers, const Board& board, const MacAddre
   }
 }
 
-// The read that finds the bit clear takes it.
-void GrantOnRead(RegisterFile& registers, u32 offset, u32 bit) {
-  registers.OnRead(offset, [&registers, offset, bit] {
-    return std::exchange(registers[offset], registers[offset] | bit);
-  });
-}
-
 }  // namespace
 
 void DefineRegisters(RegisterFile& registers, const Board& board, const AdapterConfig& config) {
@@ -93,7 +84,7 @@ void DefineRegisters(RegisterFile& registers, const Board& board, const AdapterC
 
   for (const Row& row : kCounters) {
     for (u32 i = 0, offset = row.offset; i < row.count; ++i, offset += row.stride) {
-      registers.OnRead(offset, [&registers, offset] { return std::exchange(registers[offset], 0); });
+      registers.ClearOnRead(offset);
     }
   }
   // The security block is idle as soon as it is told to stop.
@@ -101,9 +92,9 @@ void DefineRegisters(RegisterFile& registers, const Board& board, const AdapterC
 
   if (board.IsX540()) {
     registers.Define({reg::kResources, 0x1F | kX540RegisterSemaphore});
-    GrantOnRead(registers, reg::kResources, kX540RegisterSemaphore);
+    registers.SetOnRead(reg::kResources, kX540RegisterSemaphore);
   } else {
-    GrantOnRead(registers, reg::kSemaphore, 1);
+    registers.SetOnRead(reg::kSemaphore, 1);
   }
 }
 
