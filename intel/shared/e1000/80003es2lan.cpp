@@ -265,6 +265,9 @@ s32 e1000_init_mac_params_80003es2lan(e1000_hw* hw) {
   if (IsCopper(hw)) ops.setup_physical_link = e1000_setup_copper_link_80003es2lan;
   ops.check_mng_mode = e1000_check_mng_mode_generic;
   ops.id_led_init = e1000_id_led_init_generic;
+  ops.update_mc_addr_list = e1000_update_mc_addr_list_generic;
+  ops.write_vfta = e1000_write_vfta_generic;
+  ops.mta_set = e1000_mta_set_generic;
   ops.clear_hw_cntrs = e1000_clear_hw_cntrs_80003es2lan;
   ops.get_speed_and_duplex = e1000_get_link_up_info_80003es2lan;
   ops.set_lan_id(hw);

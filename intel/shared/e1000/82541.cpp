@@ -20,8 +20,16 @@ void SetUpActivityLed(e1000_hw* hw) {
   ChangeBits(hw, reg::LEDCTL, kActivityLedMask, kActivityLedSettings);
 }
 
+// Only when the flag asks for it; nothing here sets the flag, and the script's sequence is not kept.
+s32 e1000_phy_init_script_82541(e1000_hw* hw) {
+  if (!hw->dev_spec._82541.phy_init_script) return E1000_SUCCESS;
+  E1000_DEBUG("%s: No PHY initialisation script is known\n");
+  return E1000_SUCCESS;
+}
+
 s32 e1000_phy_hw_reset_82541(e1000_hw* hw) {
   E1000_TRY(e1000_phy_hw_reset_generic(hw));
+  e1000_phy_init_script_82541(hw);
   if (IsFirstRevision(hw)) SetUpActivityLed(hw);
   return E1000_SUCCESS;
 }
@@ -88,7 +96,10 @@ s32 e1000_reset_hw_82541(e1000_hw* hw) {
   Wait(20_ms);
 
   ClearBits(hw, reg::MANC, manc::kArpResponse);
-  if (IsFirstRevision(hw)) SetUpActivityLed(hw);
+  if (IsFirstRevision(hw)) {
+    e1000_phy_init_script_82541(hw);
+    SetUpActivityLed(hw);
+  }
   E1000_DEBUG("%s: Masking off all interrupts\n");
   DiscardInterrupts(hw);
   return E1000_SUCCESS;

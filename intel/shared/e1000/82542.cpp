@@ -65,6 +65,16 @@ s32 e1000_setup_link_82542(e1000_hw* hw) {
 
 void e1000_clear_hw_cntrs_82542(e1000_hw* hw) { ClearCounters(hw, {kFrameSizeCounters}); }
 
+// All 16 receive addresses sit at RA, as pairs of low and high words; an empty one stays invalid.
+s32 e1000_rar_set_82542(e1000_hw* hw, const u8* addr, u32 index) {
+  const u32 low = addr[0] | addr[1] << 8 | addr[2] << 16 | u32{addr[3]} << 24;
+  u32 high = addr[4] | addr[5] << 8;
+  if (low != 0 || high != 0) high |= rah::kAddressValid;
+  E1000_WRITE_REG_ARRAY(hw, reg::RA, 2 * index, low);
+  E1000_WRITE_REG_ARRAY(hw, reg::RA, 2 * index + 1, high);
+  return E1000_SUCCESS;
+}
+
 // Revision 2.0 takes receive addresses only while its receiver is held in reset.
 void InitReceiveAddresses(e1000_hw* hw) {
   const MwiPause pause(hw, "%s: Disabling MWI on 82542 rev 2.0\n");
@@ -93,7 +103,6 @@ s32 e1000_init_hw_82542(e1000_hw* hw) {
   return result;
 }
 
-// The receive addresses keep the generic rar_set, which finds the array through its translated base.
 s32 e1000_init_mac_params_82542(e1000_hw* hw) {
   SetMacDefaults(hw, e1000_media_fiber);
   e1000_mac_operations& ops = hw->mac.ops;
@@ -102,6 +111,7 @@ s32 e1000_init_mac_params_82542(e1000_hw* hw) {
   ops.reset_hw = e1000_reset_hw_82542;
   ops.init_hw = e1000_init_hw_82542;
   ops.setup_link = e1000_setup_link_82542;
+  ops.rar_set = e1000_rar_set_82542;
   ops.clear_hw_cntrs = e1000_clear_hw_cntrs_82542;
   return E1000_SUCCESS;
 }

@@ -345,6 +345,7 @@ struct e1000_family_state {
     e1000::DspTuning dsp_config;
     e1000::FfeTuning ffe_config;
     u16 spd_default;
+    bool phy_init_script;  // The PHY wants its initialisation script after a reset; nothing sets it.
   } _82541;
   struct {
     bool dma_fairness;

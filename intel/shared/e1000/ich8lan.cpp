@@ -314,6 +314,8 @@ s32 e1000_init_mac_params_ich8lan(e1000_hw* hw) {
   mac.ops.check_mng_mode = e1000_check_mng_mode_ich8lan;
   mac.ops.get_speed_and_duplex = e1000_get_link_up_info_ich8lan;
   mac.ops.clear_hw_cntrs = e1000_clear_hw_cntrs_ich8lan;
+  mac.ops.update_mc_addr_list = e1000_update_mc_addr_list_generic;
+  mac.ops.mta_set = e1000_mta_set_generic;
   mac.ops.id_led_init = IsPch(hw) ? e1000_id_led_init_pchlan : e1000_id_led_init_generic;
 
   if (IsPch(hw)) {

@@ -31,6 +31,10 @@ void e1000_init_rx_addrs_generic(e1000_hw* hw, u16 rar_count);
 // Puts the NVM's alternate address for this port, if it has a usable one, in entry 0.
 s32 e1000_check_alt_mac_addr_generic(e1000_hw* hw);
 void e1000_clear_vfta_generic(e1000_hw* hw);
+// Multicast and VLAN filters are not programmed here: these leave the tables as they stand.
+void e1000_update_mc_addr_list_generic(e1000_hw* hw);
+void e1000_mta_set_generic(e1000_hw* hw);
+void e1000_write_vfta_generic(e1000_hw* hw);
 
 // Waits up to 10 ms for the controller to load its NVM after a reset; else E1000_ERR_RESET.
 s32 e1000_get_auto_rd_done_generic(e1000_hw* hw);

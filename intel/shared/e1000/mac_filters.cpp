@@ -1,4 +1,5 @@
 // The receive filters: station addresses, and the VLAN and multicast tables.
+#include "intel/shared/e1000/api.h"
 #include "intel/shared/e1000/mac.h"
 #include "intel/shared/e1000/nvm.h"
 #include "intel/shared/e1000/steps.h"
@@ -58,6 +59,10 @@ void e1000::ClearTable(e1000_hw* hw, u32 base, u32 entries) {
 }
 
 void e1000_clear_vfta_generic(e1000_hw* hw) { ClearTable(hw, reg::VFTA, kVlanTableEntries); }
+
+void e1000_update_mc_addr_list_generic(e1000_hw* hw) { e1000_null_mac_generic(hw); }
+void e1000_mta_set_generic(e1000_hw* hw) { e1000_null_mac_generic(hw); }
+void e1000_write_vfta_generic(e1000_hw* hw) { e1000_null_mac_generic(hw); }
 
 void e1000::InitAddressFilters(e1000_hw* hw, u16 rar_count) {
   E1000_DEBUG("%s: Initializing the IEEE VLAN\n");
