@@ -6,16 +6,23 @@
 #include "intel/adapters/module1/i8255x_regs.h"
 #include "intel/src/nal.h"
 
-// Our side of a command block and of a receive descriptor. Each kind forms a circle.
+// Our side of a command block and of a receive descriptor. Each kind forms a circle. A record owns its
+// DMA block, which the host reaches at BlockAddress() and the controller at PhysicalAddress().
 struct NAL_I8255X_CB_RECORD {
   NalDmaBlock Block;
   u32 ByteCount;  // of the frame in the block; 0 for other commands
   NAL_I8255X_CB_RECORD *Next, *Previous;
+
+  u64 BlockAddress() const { return Block.Address(); }
+  u64 PhysicalAddress() const { return Block.PhysicalAddress(); }
 };
 
 struct NAL_I8255X_RFD_RECORD {
   NalDmaBlock Block;
   NAL_I8255X_RFD_RECORD *Next, *Previous;
+
+  u64 BlockAddress() const { return Block.Address(); }
+  u64 PhysicalAddress() const { return Block.PhysicalAddress(); }
 };
 
 // The first 16 are the totals of the controller's own counters.

@@ -11,7 +11,7 @@ namespace {
 constexpr u32 kDefaultDescriptors = 256;
 
 void EmptyDescriptor(const NAL_I8255X_RFD_RECORD& record, u16 command) {
-  NalWriteDma(record.Block.Address(),
+  NalWriteDma(record.BlockAddress(),
               ReceiveDescriptor{.header = {.command = command, .link = BusAddress(record.Next->Block)}});
 }
 
@@ -115,7 +115,7 @@ NAL_STATUS _NalI8255xReceiveDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32, u8* buf
   NAL_I8255X_ADAPTER_STRUCTURE& family = Family(adapter);
   if (!family.RxRing) return NoReceivePending();
   const ScopeGuard restart([&] { _NalI8255xCheckReceiveNoResources(adapter); });
-  const u64 address = family.RxToProcess->Block.Address();
+  const u64 address = family.RxToProcess->BlockAddress();
   const auto descriptor = NalReadDma<ReceiveDescriptor>(address);
   if (!(descriptor.header.status & kComplete)) return NoReceivePending();
 

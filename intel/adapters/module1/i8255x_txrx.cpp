@@ -27,7 +27,7 @@ constexpr u8 kShortConfigBytes = 22;
 // Empties a block, all but its link.
 void _NalI8255xCleanCb(NAL_I8255X_CB_RECORD& record) {
   record.ByteCount = 0;
-  NalWriteDma(record.Block.Address(),
+  NalWriteDma(record.BlockAddress(),
               CommandBlock{.header = {.link = BusAddress(record.Next->Block)},
                            .transmit = {.buffer_array = kNoAddress, .count = kEndOfFrame}});
 }
@@ -222,7 +222,7 @@ NAL_STATUS _NalI8255xExecuteCb(NAL_ADAPTER_HANDLE adapter, std::span<const u8> a
   CommandBlock block{.header = {.link = BusAddress(record.Next->Block)}};
   const NAL_STATUS filled = filler(adapter, block, argument);
   block.header.command |= block_command::kSuspend;
-  NalWriteDma(record.Block.Address(), block);
+  NalWriteDma(record.BlockAddress(), block);
 
   ClearCommandBits(record.Previous->Block, block_command::kSuspend);
   const NAL_STATUS resumed = _NalI8255xCsrIssueCommand(adapter, Command::kResume);
