@@ -14,7 +14,6 @@ constexpr auto _CudlIxgbeTestLoopback = _CudlGenericTestLoopback;
 constexpr auto _CudlIxgbeTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>;
 constexpr auto _CudlIxgbeTestPhyLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_PHY>;
 constexpr auto _CudlIxgbeTestTransceiverLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_TRANSCEIVER>;
-constexpr auto _CudlIxgbePreconfiguredLoopbackTest = _CudlIxgbePerformPreconfiguredLoopbackTest;
 
 NAL_STATUS _CudlIxgbeAdapterSpecificInit(_ADAPTER_LIST* node, u32 initFlags) {
   node->PreferredLoopbackMode =

@@ -26,4 +26,9 @@ NAL_STATUS _CudlIxgbeTestEeprom(_ADAPTER_LIST* node);
 NAL_STATUS _CudlIxgbeLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                               u16 dataLength, const u8* data, u32* cancel);
 // 50,000 random frames through the PHY (the transceiver unless on copper), or without `phy` the MAC.
-NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel);
+// The further checks that `extended` asks for after a pass (VLAN and offloads) are not offered: with
+// it the result is that of the loopback alone.
+NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, bool extended,
+                                                      u32* cancel);
+// The above without `extended`, for CudlFuncPreconfiguredLoopbackTest.
+NAL_STATUS _CudlIxgbePreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel);

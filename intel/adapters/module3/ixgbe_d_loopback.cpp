@@ -58,7 +58,8 @@ NAL_STATUS _CudlIxgbeLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
   return result;
 }
 
-NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel) {
+NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, bool /*extended*/,
+                                                      u32* cancel) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   NAL_LINK_SETTINGS settings = adapter->LinkSettings;
   const NAL_STATUS result =
@@ -69,4 +70,8 @@ NAL_STATUS _CudlIxgbePerformPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool 
   NalResetLink(adapter, &settings, nullptr);
   NalStopAdapter(adapter);
   return result;
+}
+
+NAL_STATUS _CudlIxgbePreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel) {
+  return _CudlIxgbePerformPreconfiguredLoopbackTest(node, phy, false, cancel);
 }

@@ -185,12 +185,12 @@ bool _NalIxgbeVerifyEepromChecksum(NAL_ADAPTER_HANDLE adapter) {
 }
 
 NAL_STATUS _NalIxgbeCalculateEepromSizeWordEx(NAL_ADAPTER_HANDLE adapter, u16* sizeWord,
-                                              const u16* imageWord0) {
+                                              const u16* imageWord0, bool useImage) {
   constexpr u32 kSizeShift = 8;
   constexpr u16 kSizeMask = 0xF << kSizeShift;
   const u32 exponent = std::bit_width(EepromWords(adapter) / 2) - kEepromSizeBias;
   u16 base = 0;
-  if (imageWord0 != nullptr) {
+  if (useImage && imageWord0 != nullptr) {
     base = *imageWord0;
   } else if (const NAL_STATUS error = _NalIxgbeReadEeprom16(adapter, word::kControl, &base)) {
     return error;
@@ -200,7 +200,7 @@ NAL_STATUS _NalIxgbeCalculateEepromSizeWordEx(NAL_ADAPTER_HANDLE adapter, u16* s
 }
 
 NAL_STATUS _NalIxgbeCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* sizeWord) {
-  return _NalIxgbeCalculateEepromSizeWordEx(adapter, sizeWord, nullptr);
+  return _NalIxgbeCalculateEepromSizeWordEx(adapter, sizeWord, nullptr, false);
 }
 
 NAL_STATUS _NalIxgbeVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter) {
@@ -208,6 +208,6 @@ NAL_STATUS _NalIxgbeVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter) {
   u16 stored = 0;
   u16 expected = 0;
   if (const NAL_STATUS error = _NalIxgbeReadEeprom16(adapter, word::kControl, &stored)) return error;
-  _NalIxgbeCalculateEepromSizeWordEx(adapter, &expected, &stored);
+  _NalIxgbeCalculateEepromSizeWordEx(adapter, &expected, &stored, true);
   return stored == expected ? NAL_SUCCESS : EepromSizeIncorrect();
 }

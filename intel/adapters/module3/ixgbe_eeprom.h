@@ -18,9 +18,10 @@ NAL_STATUS _NalIxgbeUpdateEepromChecksum(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS _NalIxgbeCalculateEepromChecksum(NAL_ADAPTER_HANDLE adapter, u16* checksum);
 bool _NalIxgbeVerifyEepromChecksum(NAL_ADAPTER_HANDLE adapter);
 
-// Word 0 as it should be for the EEPROM's size: from `imageWord0`, or for null from the EEPROM's own.
+// Word 0 as it should be for the EEPROM's size: with `useImage` from `imageWord0`, unless that is
+// null, else from the EEPROM's own.
 NAL_STATUS _NalIxgbeCalculateEepromSizeWordEx(NAL_ADAPTER_HANDLE adapter, u16* sizeWord,
-                                              const u16* imageWord0);
+                                              const u16* imageWord0, bool useImage);
 NAL_STATUS _NalIxgbeCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* sizeWord);
 // EepromSizeIncorrect when word 0 of an SPI EEPROM is not that.
 NAL_STATUS _NalIxgbeVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter);

@@ -22,6 +22,10 @@ struct NAL_IXGBE_TX_QUEUE {
   NalDmaBlock HeadWriteBack;
   NAL_DESCRIPTOR_TYPE DescriptorType;
   std::unique_ptr<u32[]> BufferIndex;  // the pool buffer of each descriptor, or NAL_NO_TRANSMIT_BUFFER
+
+  // The bus addresses that the controller is given.
+  u64 RingPhysical() const { return Ring.PhysicalAddress(); }
+  u64 HeadWriteBackPhysical() const { return HeadWriteBack.PhysicalAddress(); }
 };
 
 struct NAL_IXGBE_RX_QUEUE {
@@ -31,9 +35,14 @@ struct NAL_IXGBE_RX_QUEUE {
   u32 NextToClean;
   u32 ResourceCount;                      // frames found waiting by the last count
   std::unique_ptr<NalDmaBlock[]> Buffer;  // one for each descriptor
+  u32 BufferCount;                        // DescriptorCount once the buffers are there
   u32 HeadRegister;
   u32 TailRegister;
   NAL_DESCRIPTOR_TYPE DescriptorType;
+
+  // The bus addresses that the controller is given.
+  u64 RingPhysical() const { return Ring.PhysicalAddress(); }
+  u64 BufferPhysical(u32 index) const { return Buffer[index].PhysicalAddress(); }
 };
 
 inline constexpr u32 NAL_IXGBE_COUNTERS = 216;

@@ -131,7 +131,13 @@ NAL_STATUS _NalIxgbeGetLinkState(NAL_ADAPTER_HANDLE adapter, NAL_LINK_STATE* sta
   state->RecordSize = sizeof *state;
   state->LinkEstablished = up;
   state->MediaPresent = up;
-  state->LinkSpeedDuplex = up ? speed : 0;
+  // A speed that the record has no code for leaves the one before.
+  const bool known = speed == kSpeed10G || speed == kSpeed1G || speed == kSpeed100M;
+  if (!up) {
+    state->LinkSpeedDuplex = 0;
+  } else if (known) {
+    state->LinkSpeedDuplex = speed;
+  }
   state->LinkFlowControl = adapter->LinkSettings.AutoNegAdvertisedFlowControl;
   state->MediaType = _NalIxgbeGetMediaType(adapter);
   return NAL_SUCCESS;

@@ -88,19 +88,19 @@ u32 _NalIxgbeGetIpSecMaxSaCount(NAL_ADAPTER_HANDLE adapter) { return Is82598(ada
 NAL_STATUS _NalIxgbeSetOffloadMode(NAL_ADAPTER_HANDLE adapter, u32 mode) {
   const u32 added = mode & ~adapter->OffloadMode;
   const u32 removed = adapter->OffloadMode & ~mode;
-  if ((added & NAL_OFFLOAD_IPSEC) && (mode & NAL_OFFLOAD_MACSEC)) return InitializationFailed();
-
   NAL_STATUS result = FeatureNotSupported();
   if (added & NAL_OFFLOAD_TSO) result = _NalIxgbeEnableTsoOffloadMode(adapter);
   if (added & kTxChecksums) result = _NalIxgbeEnableTxChecksumOffloadMode(adapter);
   // The controller checks received frames whether or not it is asked to.
   if ((added & (kRxChecksums | NAL_OFFLOAD_RX_OTHER_CHECKSUM)) || (removed & kRxChecksums))
     result = NAL_SUCCESS;
+  if ((added & NAL_OFFLOAD_IPSEC) && (mode & NAL_OFFLOAD_MACSEC)) result = InitializationFailed();
   return result;
 }
 
 NAL_STATUS _NalIxgbeSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter, u32 queue, TxDescriptor* data,
-                                         TxContextDescriptor* context) {
+                                         TxContextDescriptor* context, bool* needContext) {
+  *needContext = true;
   if (Block(adapter).TxQueues[queue].DescriptorType != NAL_DESCRIPTOR_ADVANCED) return NotImplemented();
   const NAL_PACKET_CONTEXT& packet = adapter->PacketContext;
   const u32 mode = adapter->OffloadMode;

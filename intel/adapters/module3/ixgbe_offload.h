@@ -14,7 +14,7 @@ u32 _NalIxgbeGetIpSecMaxSaCount(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS _NalIxgbeSetOffloadMode(NAL_ADAPTER_HANDLE adapter, u32 mode);
 
 // Adds what the adapter's packet context asks of its offload mode to `data`, and fills the zeroed
-// `context`, which must then be queued first. NotImplemented, and both untouched, when there is
-// nothing to offload or the queue has legacy descriptors.
+// `context`; `*needContext` says whether that must then be queued first. NotImplemented, and both
+// untouched, when there is nothing to offload or the queue has legacy descriptors.
 NAL_STATUS _NalIxgbeSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter, u32 queue, ixgbe::TxDescriptor* data,
-                                         ixgbe::TxContextDescriptor* context);
+                                         ixgbe::TxContextDescriptor* context, bool* needContext);

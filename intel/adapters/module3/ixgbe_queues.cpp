@@ -45,8 +45,8 @@ template <typename Queue>
 void ProgramRing(ixgbe_hw* hw, Queue& queue, u32 block, u32 tail) {
   queue.HeadRegister = block + reg::kRingHead;
   queue.TailRegister = block + reg::kRingTail;
-  Write(hw, block + reg::kRingBaseLow, NalLow32(queue.Ring.PhysicalAddress()));
-  Write(hw, block + reg::kRingBaseHigh, NalHigh32(queue.Ring.PhysicalAddress()));
+  Write(hw, block + reg::kRingBaseLow, NalLow32(queue.RingPhysical()));
+  Write(hw, block + reg::kRingBaseHigh, NalHigh32(queue.RingPhysical()));
   Write(hw, block + reg::kRingLength, queue.DescriptorCount * kDescriptorSize);
   Write(hw, queue.HeadRegister, 0);
   Write(hw, queue.TailRegister, tail);
@@ -81,6 +81,7 @@ bool AllocateReceiveBuffers(NAL_IXGBE_RX_QUEUE& queue) {
       return false;
     }
   }
+  queue.BufferCount = queue.DescriptorCount;
   return true;
 }
 
@@ -230,8 +231,8 @@ NAL_STATUS _NalIxgbeSetupTransmitStructuresPerQueue(NAL_ADAPTER_HANDLE adapter, 
   _NalIxgbeWriteTransmitRegisterDefaults(adapter, q);
   if (adapter->TxResourceMethod == kByHeadWriteBack) {
     NalWriteDma<u32>(queue.HeadWriteBack.Address(), 0);
-    Write(hw, reg::TDWBAL(q), NalLow32(queue.HeadWriteBack.PhysicalAddress()) | kWriteBackEnable);
-    Write(hw, reg::TDWBAH(q), NalHigh32(queue.HeadWriteBack.PhysicalAddress()));
+    Write(hw, reg::TDWBAL(q), NalLow32(queue.HeadWriteBackPhysical()) | kWriteBackEnable);
+    Write(hw, reg::TDWBAH(q), NalHigh32(queue.HeadWriteBackPhysical()));
   }
   return NAL_SUCCESS;
 }

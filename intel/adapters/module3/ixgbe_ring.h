@@ -42,7 +42,7 @@ void StoreDescriptor(Form form, const Queue& queue, u32 index, NAL_GENERIC_DESCR
 
 // Makes descriptor `index` an empty one that offers its buffer.
 inline void ArmReceiveDescriptor(Form form, const NAL_IXGBE_RX_QUEUE& queue, u32 index) {
-  const u64 buffer = queue.Buffer[index].PhysicalAddress();
+  const u64 buffer = queue.BufferPhysical(index);
   StoreDescriptor(form, queue, index, {buffer, queue.DescriptorType == NAL_DESCRIPTOR_ADVANCED ? buffer : 0});
 }
 

@@ -161,7 +161,10 @@ NAL_STATUS _NalIxgbeTransmitDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 q, const
   if (Block(adapter).TxQueues[q].DescriptorType == NAL_DESCRIPTOR_ADVANCED) {
     descriptor.command |= tx::kExtended | tx::kTypeData;
     TxContextDescriptor context = {};
-    if (_NalIxgbeSetupHwOffloadInDesc(adapter, q, &descriptor, &context) == NAL_SUCCESS) {
+    bool needContext = false;
+    if (adapter->OffloadMode != 0 && adapter->PacketContext.Flags != 0 &&
+        _NalIxgbeSetupHwOffloadInDesc(adapter, q, &descriptor, &context, &needContext) == NAL_SUCCESS &&
+        needContext) {
       const auto entry = std::bit_cast<NAL_GENERIC_DESCRIPTOR>(context);
       if (const NAL_STATUS error = _NalIxgbeTransmitDescriptorOnQueue(adapter, q, &entry)) return error;
     }
