@@ -26,7 +26,7 @@ void FillLifeCycle(Table& table) {
 }
 
 void FillRegisters(Table& table, bool throughPorts) {
-  table.GetRegisterSetAddress = _NalGenericGetRegisterSetAddress;
+  table.GetRegisterSetAddress = NalI8254xGetRegisterSetAddress;
   table.ReadMacRegister32 = throughPorts ? NalI8254xReadMacRegisterIo32 : NalI8254xReadMacRegister32;
   table.WriteMacRegister32 = throughPorts ? NalI8254xWriteMacRegisterIo32 : NalI8254xWriteMacRegister32;
   table.GetPhyId = NalI8254xGetPhyId;
@@ -47,7 +47,7 @@ void FillInterrupts(Table& table, NAL_MAC_TYPE type) {
 void FillLink(Table& table) {
   table.ResetLink = NalI8254xResetLink;
   table.GetLinkState = NalI8254xGetLinkState;
-  table.GetLinkSettings = _NalGenericGetLinkSettings;
+  table.GetLinkSettings = NalI8254xGetLinkSettings;
   table.GetLinkCapabilities = _NalI8254xGetLinkCapabilities;
   table.HasLinkChanged = NalI8254xHasLinkChanged;
   table.GetMediaType = _NalI8254xGetMediaType;

@@ -57,6 +57,9 @@ NAL_STATUS NalI8254xInitializeAdapter(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* ha
 // Resets an adapter that was opened for use, then frees all that the module holds for it.
 NAL_STATUS NalI8254xReleaseAdapter(NAL_ADAPTER_HANDLE adapter);
 
+// The mapped register window, and with `physical` its bus address; 0 for an invalid handle.
+u64 NalI8254xGetRegisterSetAddress(NAL_ADAPTER_HANDLE adapter, u64* physical);
+
 // Fills the dispatch table. Of `flags`, NAL_INIT_IO_REGISTERS and NAL_INIT_IO_FLASH count.
 void _NalI8254xInitAdapterFunctions(NAL_ADAPTER_HANDLE adapter, u32 flags);
 

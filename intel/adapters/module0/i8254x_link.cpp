@@ -152,6 +152,13 @@ NAL_STATUS NalI8254xGetLinkState(NAL_ADAPTER_HANDLE adapter, NAL_LINK_STATE* sta
   return NAL_SUCCESS;
 }
 
+NAL_STATUS NalI8254xGetLinkSettings(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings) {
+  if (!settings) return NAL_INVALID_PARAMETER;
+  if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
+  *settings = adapter->LinkSettings;
+  return NAL_SUCCESS;
+}
+
 u32 _NalI8254xGetLoopbackMode(NAL_ADAPTER_HANDLE adapter, u32 mediaType) {
   const u32 mode =
       IsChipsetLan(adapter->MacType) ? ReadChipsetLoopback(adapter) : ReadLoopback(adapter, mediaType);

@@ -11,6 +11,8 @@ NAL_STATUS NalI8254xResetLink(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* set
 
 // Also reads the MediaType that `state` comes with: see _NalI8254xGetLoopbackMode.
 NAL_STATUS NalI8254xGetLinkState(NAL_ADAPTER_HANDLE adapter, NAL_LINK_STATE* state);
+// A copy of the kept settings: 1 for a null record.
+NAL_STATUS NalI8254xGetLinkSettings(NAL_ADAPTER_HANDLE adapter, NAL_LINK_SETTINGS* settings);
 NAL_STATUS _NalI8254xGetLinkCapabilities(NAL_ADAPTER_HANDLE adapter, u32* capabilities);
 // Clears every pending interrupt cause.
 bool NalI8254xHasLinkChanged(NAL_ADAPTER_HANDLE adapter);

@@ -37,6 +37,8 @@ void _NalI8254xSetupMacSecDefaults(NAL_ADAPTER_HANDLE adapter) {
   _NalSetupMacSecDefaults(adapter, address);
 }
 
+void _NalI8254xSetupTupleDefaults(NAL_ADAPTER_HANDLE adapter) { _NalSetupTupleDefaults(adapter); }
+
 void _NalI8254xSetupTimesyncDefaults(NAL_ADAPTER_HANDLE adapter) {
   const NAL_TIMESYNC_PARAMETERS parameters{{0, 1, adapter->MacType >= NAL_MAC_82580 ? 2u : 0u}};
   NalSetTimesyncParams(adapter, &parameters);
@@ -77,7 +79,7 @@ void _NalI8254xInitOffloadDefaults(NAL_ADAPTER_HANDLE adapter) {
   if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_TSO)) _NalSetupTsoDefaults(adapter);
   if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_MACSEC)) _NalI8254xSetupMacSecDefaults(adapter);
   if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_IPSEC)) _NalSetupIpSecDefaults(adapter);
-  if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_TUPLE)) _NalSetupTupleDefaults(adapter);
+  if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_TUPLE)) _NalI8254xSetupTupleDefaults(adapter);
   if (NalIsOffloadCapable(adapter, NAL_OFFLOAD_TIMESYNC)) _NalI8254xSetupTimesyncDefaults(adapter);
 }
 

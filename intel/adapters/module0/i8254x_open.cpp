@@ -8,6 +8,7 @@
 #include "intel/adapters/module0/module0.h"
 #include "intel/shared/e1000/ich8lan.h"
 #include "intel/shared/e1000/phy.h"
+#include "intel/shared/e1000/phy_m88.h"
 #include "intel/src/nalwindow.h"
 
 using namespace e1000;
@@ -39,7 +40,7 @@ void InitializeFpgaPhy(e1000_hw* hw) {
   hw->phy.ops.acquire_phy = e1000_null_ops_generic;
   hw->phy.ops.release_phy = e1000_null_phy_generic;
   e1000_get_phy_id(hw);
-  if (hw->phy.id == phy_id::kM88OfFpga) hw->phy.ops.check_polarity = e1000_null_ops_generic;
+  if (hw->phy.id == phy_id::kM88OfFpga) hw->phy.ops.check_polarity = e1000_check_polarity_m88;
 }
 
 // Failures are dropped on purpose: an adapter with a broken PHY or NVM must still open for its tests.
@@ -163,4 +164,10 @@ NAL_STATUS NalI8254xReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
   NalI8254xFreeReceiveResources(adapter);
   FreeWindowsAndFamilyBlock(adapter);
   return NAL_SUCCESS;
+}
+
+u64 NalI8254xGetRegisterSetAddress(NAL_ADAPTER_HANDLE adapter, u64* physical) {
+  const bool valid = _NalIsHandleValidFunc(adapter);
+  if (physical) *physical = valid ? adapter->RegisterSetPhysical : 0;
+  return valid ? adapter->RegisterSet : 0;
 }

@@ -2,6 +2,7 @@
 #include "intel/adapters/module0/i8254x_txrx.h"
 
 #include "intel/adapters/module0/i8254x_descriptors.h"
+#include "intel/adapters/module0/i8254x_tx_offload.h"
 
 using namespace e1000;
 using namespace i8254x;
@@ -18,14 +19,6 @@ constexpr bool IsContext(const Descriptor& descriptor) {
 
 bool IsSegmented(NAL_ADAPTER_HANDLE adapter) {
   return (adapter->OffloadMode & NAL_OFFLOAD_TSO) && (adapter->PacketContext.Flags & NAL_PACKET_TCP);
-}
-
-// No context descriptor is built for these, so a frame that relies on one must not go out.
-NAL_STATUS _NalI8254xSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter) {
-  constexpr u32 kNeedContext = NAL_OFFLOAD_TSO | NAL_OFFLOAD_TX_IPV4_CHECKSUM | NAL_OFFLOAD_TX_TCP_CHECKSUM |
-                               NAL_OFFLOAD_TX_OTHER_CHECKSUM;
-  const bool wanted = (adapter->OffloadMode & kNeedContext) && adapter->PacketContext.Flags != 0;
-  return wanted ? NotImplemented() : NAL_SUCCESS;
 }
 
 void AttachData(NAL_ADAPTER_HANDLE adapter, Descriptor& descriptor, const NAL_TRANSMIT_BUFFER& buffer,
@@ -113,7 +106,7 @@ NAL_STATUS _NalI8254xTransmitDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, 
   if (wishes & NAL_TX_FLAG_END_OF_PACKET) descriptor.Command |= txd::kEndOfPacket;
   if (tx->DescriptorType == NAL_DESCRIPTOR_ADVANCED) {
     descriptor.Command |= Is82575Family(adapter->MacType) ? txd::kAdvancedData : txd::kExtendedData;
-    if (const NAL_STATUS status = _NalI8254xSetupHwOffloadInDesc(adapter)) return status;
+    if (const NAL_STATUS status = _NalI8254xSetupHwOffloadInDesc(adapter, queue, descriptor)) return status;
   } else if (wishes & NAL_TX_FLAG_INSERT_VLAN) {
     descriptor.Command |= txd::kInsertVlan;
     descriptor.Status = wishes & txd::kVlanMask;

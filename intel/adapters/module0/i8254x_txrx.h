@@ -8,7 +8,7 @@
 // Transmit (i8254x_txrx.cpp). Nothing is queued after ResourceUnavailable (no room) or PacketTooLarge
 // (more than one buffer). After TransmitTimedOut the frame stays queued and keeps its buffer.
 
-// NotImplemented when the packet context asks for an offload that is switched on.
+// A frame whose packet context asks for an offload that is on goes after a context descriptor.
 NAL_STATUS _NalI8254xTransmitDataOnQueue(NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data, u32 length,
                                          u32* flags);
 NAL_STATUS _NalI8254xTransmitDataOnQueueAndConfirm(NAL_ADAPTER_HANDLE adapter, u32 queue, const u8* data,

@@ -97,3 +97,5 @@ s32 e1000_get_cable_length_m88(e1000_hw* hw) {
   SetCableLength(hw, kMetres[index], kMetres[index + 1]);
   return E1000_SUCCESS;
 }
+
+s32 e1000_check_polarity_m88(e1000_hw* hw) { return e1000_null_ops_generic(hw); }

@@ -12,6 +12,8 @@ s32 e1000_copper_link_setup_m88(e1000_hw* hw);
 s32 e1000_phy_force_speed_duplex_m88(e1000_hw* hw);
 // E1000_CABLE_LENGTH_UNKNOWN leaves the last estimate standing.
 s32 e1000_get_cable_length_m88(e1000_hw* hw);
+// Nothing in this system reads the polarity, so this does nothing and succeeds.
+s32 e1000_check_polarity_m88(e1000_hw* hw);
 
 namespace e1000 {
 

@@ -71,10 +71,73 @@ TEST(GigabitTransmit, DescriptorsCarryTheTagAndThePayloadLength) {
   bench.Queue(FrameTo(bench.model, 100));
   EXPECT_EQ(i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 0).High, 0x01230000'4A000064u);
   EXPECT_EQ(i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 1).High, 0x00190000'2B300064u);
+}
 
+// A frame that asks for offloads which are on goes after a context descriptor that describes its headers.
+TEST(GigabitTransmit, OffloadsAreToldInAContextDescriptorBeforeTheFrame) {
+  const NAL_PACKET_CONTEXT kSegmented{.Flags = NAL_PACKET_IPV4 | NAL_PACKET_TCP,
+                                      .PayloadLength = 1000,
+                                      .SegmentSize = 536,
+                                      .MacHeaderLength = 14,
+                                      .IpHeaderLength = 20,
+                                      .Layer4HeaderLength = 20};
+  const NAL_PACKET_CONTEXT kUdpChecksum{
+      .Flags = NAL_PACKET_IPV4 | NAL_PACKET_UDP, .MacHeaderLength = 14, .IpHeaderLength = 20};
+  const struct {
+    const char* device;
+    u32 mode;
+    NAL_PACKET_CONTEXT packet;
+    NAL_GENERIC_DESCRIPTOR context;
+    u64 dataHigh;  // The data descriptor's command and status.
+  } kRows[] = {
+      // Extended form: checksum spans, then segment size and all headers' length.
+      {"105e",
+       NAL_OFFLOAD_TSO,
+       kSegmented,
+       {0x00003222'0021180Eull, 0x02183600'270003E8ull},
+       0x00000300'2F100064ull},
+      {"105e",
+       NAL_OFFLOAD_TX_IPV4_CHECKSUM | NAL_OFFLOAD_TX_TCP_CHECKSUM,
+       kUdpChecksum,
+       {0x00002822'0021180Eull, 0x00000000'22000000ull},
+       0x00000300'2B100064ull},
+      // Advanced form: header lengths, then segment size and the TCP header's length; the frame names
+      // its payload.
+      {"10c9", NAL_OFFLOAD_TSO, kSegmented, {14 << 9 | 20, 0x0218'1400'20200C00ull}, 0x00FA0380'AB300064ull},
+      {"10c9",
+       NAL_OFFLOAD_TX_TCP_CHECKSUM,
+       kUdpChecksum,
+       {14 << 9 | 20, 0x00000000'20200400ull},
+       0x00190280'2B300064ull},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.device);
+    Looped bench(row.device);
+    bench.model.data_path().set_stalled(true);
+    NalSetTxDescriptorType(bench.handle, NAL_DESCRIPTOR_ADVANCED);
+    ASSERT_EQ(NalSetOffloadMode(bench.handle, row.mode), NAL_SUCCESS);
+    bench.handle->PacketContext = row.packet;
+    const u32 pool = _NalGetTransmitBufferCount(bench.handle);
+    ASSERT_EQ(Text(bench.Queue(FrameTo(bench.model, 100))), "Success");
+
+    const auto context = i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 0);
+    EXPECT_EQ(context.Low, row.context.Low);
+    EXPECT_EQ(context.High, row.context.High);
+    EXPECT_EQ(i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 1).High, row.dataHigh);
+    EXPECT_EQ(bench.tx().NextToUse, 2u);
+    EXPECT_EQ(_NalGetTransmitBufferCount(bench.handle), pool - 1);  // The context takes no buffer.
+  }
+}
+
+TEST(GigabitTransmit, AFrameThatAsksForNoOffloadThatIsOnHasNoContext) {
+  Looped bench("105e");
+  bench.model.data_path().set_stalled(true);
+  NalSetTxDescriptorType(bench.handle, NAL_DESCRIPTOR_ADVANCED);
   NalSetOffloadMode(bench.handle, NAL_OFFLOAD_TSO);
-  bench.handle->PacketContext.Flags = NAL_PACKET_IPV4 | NAL_PACKET_TCP;
-  EXPECT_EQ(bench.Queue(FrameTo(bench.model, 100)), NotImplemented());
+  bench.handle->PacketContext = {.Flags = NAL_PACKET_IPV4 | NAL_PACKET_UDP, .MacHeaderLength = 14};
+  ASSERT_EQ(Text(bench.Queue(FrameTo(bench.model, 100))), "Success");
+  EXPECT_EQ(bench.tx().NextToUse, 1u);
+  EXPECT_EQ(i8254x::ReadDescriptor<NAL_GENERIC_DESCRIPTOR>(bench.tx(), 0).High, 0x00000000'2B100064ull);
 }
 
 TEST(GigabitTransmit, ContextDescriptorsCostNoBuffers) {
