@@ -62,7 +62,7 @@ NAL_STATUS ResolveDevice(const void* given, NAL_DEVICE_LOCATION* location, NAL_D
 
 }  // namespace
 
-bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter) {
+bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter, const char*, u32) {
   return adapter != nullptr && FindEntry(adapter) != nullptr;
 }
 
@@ -108,10 +108,11 @@ NAL_STATUS NalReleaseAdapter(NAL_ADAPTER_HANDLE adapter) {
   return NAL_SUCCESS;
 }
 
-u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress) {
+u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress,
+                                const char*, u32) {
   return adapter != nullptr ? _NalAllocateMemoryNonPagedOs(adapter, size, alignment, physicalAddress) : 0;
 }
 
-void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address) {
+void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address, const char*, u32) {
   if (adapter != nullptr) _NalFreeMemoryNonPagedOs(adapter, address);
 }

@@ -88,12 +88,15 @@ NAL_STATUS NalInitializeAdapter(const void* device, NAL_ADAPTER_HANDLE* handle, 
 // called if its slot is filled, also after a failed open.
 NAL_STATUS NalReleaseAdapter(NAL_ADAPTER_HANDLE adapter);
 
-// True while `adapter` is open. Cheap enough for every register access.
-bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter);
+// True while `adapter` is open. Cheap enough for every register access. `file` and `line` may name
+// the calling place; they are not used.
+bool _NalIsHandleValidFunc(const NAL_ADAPTER_STRUCTURE* adapter, const char* file = nullptr, u32 line = 0);
 
 // Makes every handle invalid without touching an adapter; for the start of the layer.
 void _NalForgetAdapters();
 
 // DMA memory for an adapter, as _NalAllocateMemoryNonPaged; 0 for a null adapter.
-u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress);
-void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address);
+u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress,
+                                const char* file = nullptr, u32 line = 0);
+void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address, const char* file = nullptr,
+                             u32 line = 0);

@@ -22,7 +22,7 @@ void WriteTrace(const char* format, va_list arguments) {
   const NalLockGuard lock(&Global_DebugSyncSpinLock);
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
-  if (Global_DebugFilePointer != nullptr) {
+  if (Global_FileDebugPrintEnabled != 0 && Global_DebugFilePointer != nullptr) {
     std::fputs(text, Global_DebugFilePointer);
   } else {
     _NalDebugPrintToDebugger(text);
@@ -32,6 +32,7 @@ void WriteTrace(const char* format, va_list arguments) {
 }  // namespace
 
 std::FILE* Global_DebugFilePointer = nullptr;
+u8 Global_FileDebugPrintEnabled = 0;
 
 NAL_STATUS NalMaskedDebugPrint(u32 mask, const char* format, ...) {
   if ((mask & Global_DebugPrintMask) == 0) return NAL_SUCCESS;
@@ -66,6 +67,7 @@ NAL_STATUS NalDebugPrintCloseFile() {
     std::fputs("-------------Closing debuglog file-------------\n", Global_DebugFilePointer);
     std::fclose(std::exchange(Global_DebugFilePointer, nullptr));
   }
+  Global_FileDebugPrintEnabled = 0;
   return NAL_SUCCESS;
 }
 

@@ -42,10 +42,12 @@ NAL_STATUS NalDebugPrintCheckAndPushMask(u32 required, u32 mask, u32* index, boo
 // Pops if entry `index` is still on the stack and has every bit of `required`; otherwise 0.
 u32 NalDebugPrintCheckAndPopMask(u32 required, u32 index);
 
-// The debug log file, or null. Whoever debugs may open one here; NalExitOs closes it.
+// The debug log file, or null, and 1 while traces go to it. Whoever debugs may open one here and
+// set the flag; NalExitOs closes the file when the flag is set.
 extern std::FILE* Global_DebugFilePointer;
+extern u8 Global_FileDebugPrintEnabled;
 
-// Closes the debug log file if one is open. Always 0.
+// Closes the debug log file if one is open, and turns file logging off. Always 0.
 NAL_STATUS NalDebugPrintCloseFile();
 
 // Appends `text` to /var/log/iqvlinux.log as one line; a line that cannot be written is lost.

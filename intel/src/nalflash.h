@@ -27,6 +27,7 @@ struct NAL_FLASH_INFO {
   u32 FlashPhysicalSize;  // bytes that the chip has
   u64 FlashBarAddress;
   u64 FlashMappedAddress;  // 0 when not mapped
+  u32 FlashMappedSpare;    // cleared by the modules' identification; nothing reads it
 
   // Where the pins of a serial chip are among the MAC registers; the module fills this.
   u32 SerialControlRegister;

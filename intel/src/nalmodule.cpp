@@ -3,6 +3,20 @@
 
 #include "intel/src/nalstatus.h"
 
+#define NAL_DEFINE_EMPTY_MODULE(N)                                                             \
+  bool NalIsSupportedDeviceModule##N(const NAL_DEVICE_LOCATION*) { return false; }             \
+  NAL_STATUS NalInitializeAdapterModule##N(NAL_DEVICE*, NAL_ADAPTER_HANDLE*, u32,              \
+                                           NAL_DEVICE_LOCATION location) {                     \
+    return NalIsSupportedDeviceModule##N(&location) ? NotImplemented() : DeviceNotSupported(); \
+  }                                                                                            \
+  u32 NalGetValidityCodeModule##N() { return 0; }
+NAL_DEFINE_EMPTY_MODULE(5)
+NAL_DEFINE_EMPTY_MODULE(6)
+NAL_DEFINE_EMPTY_MODULE(7)
+NAL_DEFINE_EMPTY_MODULE(8)
+NAL_DEFINE_EMPTY_MODULE(9)
+#undef NAL_DEFINE_EMPTY_MODULE
+
 bool NalModuleIsSupportedDevice(const NAL_DEVICE_LOCATION* location, u32 module) {
   if (module >= NAL_MODULE_COUNT) return false;
   const auto isSupported = Global_NalModules[module].IsSupportedDevice;

@@ -23,6 +23,20 @@ struct NAL_MODULE_INTERFACE {
   NAL_STATUS (*GetDeviceInformation)(NAL_DEVICE* device, NAL_DEVICE_LOCATION location) = nullptr;
 };
 
+// Modules 5 to 9 are empty: they support no device, refuse every adapter with DeviceNotSupported and
+// have the validity code 0, which is not theirs.
+#define NAL_DECLARE_EMPTY_MODULE(N)                                                                       \
+  bool NalIsSupportedDeviceModule##N(const NAL_DEVICE_LOCATION* location);                                \
+  NAL_STATUS NalInitializeAdapterModule##N(NAL_DEVICE* device, NAL_ADAPTER_HANDLE* handle, u32 initFlags, \
+                                           NAL_DEVICE_LOCATION location);                                 \
+  u32 NalGetValidityCodeModule##N();
+NAL_DECLARE_EMPTY_MODULE(5)
+NAL_DECLARE_EMPTY_MODULE(6)
+NAL_DECLARE_EMPTY_MODULE(7)
+NAL_DECLARE_EMPTY_MODULE(8)
+NAL_DECLARE_EMPTY_MODULE(9)
+#undef NAL_DECLARE_EMPTY_MODULE
+
 // By module number. Alone in nalmodulelist.cpp, the only file of the core that names a module.
 extern const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules;
 

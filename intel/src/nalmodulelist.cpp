@@ -17,4 +17,10 @@ const std::array<NAL_MODULE_INTERFACE, NAL_MODULE_COUNT> Global_NalModules = {{
     {NalIsSupportedDeviceModule3, NalInitializeAdapterModule3, NalGetValidityCodeModule3},
     // 4: ixgol
     {NalIsSupportedDeviceModule4, NalInitializeAdapterModule4, NalGetValidityCodeModule4},
+    // 5 to 9: empty
+    {NalIsSupportedDeviceModule5, NalInitializeAdapterModule5, NalGetValidityCodeModule5},
+    {NalIsSupportedDeviceModule6, NalInitializeAdapterModule6, NalGetValidityCodeModule6},
+    {NalIsSupportedDeviceModule7, NalInitializeAdapterModule7, NalGetValidityCodeModule7},
+    {NalIsSupportedDeviceModule8, NalInitializeAdapterModule8, NalGetValidityCodeModule8},
+    {NalIsSupportedDeviceModule9, NalInitializeAdapterModule9, NalGetValidityCodeModule9},
 }};

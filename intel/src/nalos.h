@@ -59,10 +59,11 @@ void NalDelayMicroseconds(u32 microseconds);
 u64 NalGetTimeStamp();
 u64 NalGetTimeStampsPerMillisecond();
 
-// Heap memory: zero-filled, null when there is none. Freeing null does nothing.
+// Heap memory: zero-filled, null when there is none. Freeing null does nothing. Here and below,
+// `file` and `line` may name the calling place; they are not used.
 
-void* _NalAllocateMemory(u32 size);
-void _NalFreeMemory(void* memory);
+void* _NalAllocateMemory(u32 size, const char* file = nullptr, u32 line = 0);
+void _NalFreeMemory(void* memory, const char* file = nullptr, u32 line = 0);
 
 // DMA memory
 
@@ -71,9 +72,10 @@ constexpr u32 NalGetMaximumContiguousAllocationSize() { return 4096; }
 
 // Returns the address for the functions below, or 0 on failure and above 128 KiB. The address that
 // the adapter uses goes to `physicalAddress` unless that is null. The contents are undefined.
-u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress);
+u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress, const char* file = nullptr,
+                               u32 line = 0);
 // Freeing 0 does nothing.
-void _NalFreeMemoryNonPaged(u64 address);
+void _NalFreeMemoryNonPaged(u64 address, const char* file = nullptr, u32 line = 0);
 // The same for one adapter; on this system all adapters reach the same memory.
 u64 _NalAllocateMemoryNonPagedOs(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignment, u64* physicalAddress);
 void _NalFreeMemoryNonPagedOs(NAL_ADAPTER_HANDLE adapter, u64 address);

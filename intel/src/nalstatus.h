@@ -45,6 +45,7 @@ NAL_DEFINE_STATUS(FlashBadImage, kError, kAdapterLayer, 0x2010, "Flash image is 
 NAL_DEFINE_STATUS(FlashAccessFailed, kError, kAdapterLayer, 0x2011, "Flash access failed")
 NAL_DEFINE_STATUS(AllocationFailed, kError, kAdapterLayer, 0x2013, "Resource allocation failed")
 NAL_DEFINE_STATUS(ResourceUnavailable, kError, kAdapterLayer, 0x2014, "Resource is unavailable")
+NAL_DEFINE_STATUS(ConnectionToDriverFailed, kError, kAdapterLayer, 0x2015, "Connection to driver failed")
 NAL_DEFINE_STATUS(IoctlFailed, kError, kAdapterLayer, 0x2017, "IOCTL to driver failed")
 NAL_DEFINE_STATUS(HardwareFailure, kError, kAdapterLayer, 0x2019, "Hardware Failure")
 NAL_DEFINE_STATUS(AdapterInUse, kError, kAdapterLayer, 0x201A, "Adapter is already in use")

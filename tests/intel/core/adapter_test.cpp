@@ -138,6 +138,31 @@ TEST(Open, RefusesWhatItCannotDrive) {
   EXPECT_EQ(open(NAL_DEVICE_LOCATION::At(0, 77, 0, 0)), "Not a valid PCI slot");
 }
 
+TEST(Open, EmptyModulesDriveNothing) {
+  TestMachine machine;
+  const AccessLayer layer(machine);
+  const NAL_DEVICE_LOCATION location = LocationOf(machine.board());
+  NAL_ADAPTER_HANDLE handle = nullptr;
+  const struct {
+    bool (*is_supported)(const NAL_DEVICE_LOCATION*);
+    NAL_INITIALIZE_ADAPTER initialize;
+    u32 (*validity_code)();
+  } modules[] = {
+      {NalIsSupportedDeviceModule5, NalInitializeAdapterModule5, NalGetValidityCodeModule5},
+      {NalIsSupportedDeviceModule6, NalInitializeAdapterModule6, NalGetValidityCodeModule6},
+      {NalIsSupportedDeviceModule7, NalInitializeAdapterModule7, NalGetValidityCodeModule7},
+      {NalIsSupportedDeviceModule8, NalInitializeAdapterModule8, NalGetValidityCodeModule8},
+      {NalIsSupportedDeviceModule9, NalInitializeAdapterModule9, NalGetValidityCodeModule9},
+  };
+  for (const auto& module : modules) {
+    EXPECT_FALSE(module.is_supported(&location));
+    EXPECT_EQ(Text(module.initialize(nullptr, &handle, NAL_INIT_FULL, location)),
+              "This module does not support this device");
+    EXPECT_EQ(module.validity_code(), 0u);
+  }
+  EXPECT_EQ(machine.board().access_count(), 0u);
+}
+
 NAL_DEVICE_LOCATION VirtualFunctionOf(const Board& board) {
   NAL_DEVICE_LOCATION location = LocationOf(board);
   location.Signature = NAL_SIGNATURE;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "intel/src/linux/library/linuxmemory.h"
 #include "tests/intel/core/testfamily.h"
 
 namespace inteltest {
@@ -72,6 +73,29 @@ TEST(Start, RefusesAMachineThatIsNotX86_64AndRunsNothing) {
   EXPECT_THAT(machine.CommandLog(), testing::IsEmpty());
 }
 
+TEST(Start, ChoosesDirectModeOnlyForExactlyOneAndOnlyUntilTheStop) {
+  TestMachine machine;
+  const struct {
+    const char* setting;  // null: unset
+    bool direct;
+  } rows[] = {{"1", true}, {"0", false}, {"11", false}, {"1 ", false}, {"", false}, {nullptr, false}};
+  for (const auto& row : rows) {
+    if (row.setting != nullptr) {
+      setenv("MAP_USER_MODE", row.setting, 1);
+    } else {
+      unsetenv("MAP_USER_MODE");
+    }
+    const std::string label = row.setting != nullptr ? row.setting : "unset";
+    ASSERT_EQ(Text(NalInitializeOs()), kPassed) << label;
+    EXPECT_EQ(Global_TryMapUserSpace, row.direct ? 1 : 0) << label;
+    EXPECT_EQ(Global_CanMapUserSpace, row.direct ? 1 : 0) << label;
+    EXPECT_EQ(NalCanMapMemoryToUserSpace(), row.direct) << label;
+    NalExitOs();
+    EXPECT_FALSE(NalCanMapMemoryToUserSpace()) << label;
+  }
+  EXPECT_THAT(machine.driver().Leftovers(), testing::IsEmpty());
+}
+
 TEST(Status, KeepsItsFirstTextUntilTheRegistryIsFull) {
   EXPECT_EQ(NalMakeCode(kInformation, kDiagnosticsLayer, 0, "nothing"), NAL_SUCCESS);
   EXPECT_EQ(FlashIdUnknown(), 0x086A200Eu);
@@ -109,6 +133,7 @@ TEST(Trace, GoesToAnOpenLogFileUntilTheStop) {
   {
     const AccessLayer layer(machine);
     Global_DebugFilePointer = std::fopen("debug.log", "w");
+    Global_FileDebugPrintEnabled = 1;
     NalDebugPrintPushMask(NAL_DBG_GENERAL | NAL_DBG_DIAGNOSTICS);
     NalDebugPrint("%600s", "cut off");
     const CUDL_TXRX_PARAMETERS params{.PacketsToSend = 7};

@@ -53,8 +53,20 @@ struct DirectDmaBlock {
 AddressTable<DirectMapping> Global_LinuxMemoryMapTable;
 AddressTable<DirectDmaBlock> Global_LinuxNonPagedMemoryTable;
 
-// /dev/mem, which is open exactly in direct mode.
+// /dev/mem; -1 while it is not open.
 int Global_DevMemFilePtr = -1;
+
+// Opens /dev/mem if direct mode is wanted and it is not open yet. True when it is open and wanted.
+bool OpenDevMemIfWanted() {
+  if (Global_DevMemFilePtr != -1) return Global_TryMapUserSpace != 0;
+  if (Global_TryMapUserSpace == 0) return false;
+  Global_DevMemFilePtr = open("/dev/mem", O_RDWR | O_CLOEXEC);
+  if (Global_DevMemFilePtr == -1) {
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "Error opening /dev/mem, errno=%d \n", errno);
+    return false;
+  }
+  return true;
+}
 
 void* Pointer(u64 address) { return reinterpret_cast<void*>(address); }
 
@@ -97,21 +109,25 @@ NAL_STATUS UnmapDirectly(u64 virtualAddress) {
 
 }  // namespace
 
+u8 Global_TryMapUserSpace = 0;
+u8 Global_CanMapUserSpace = 0;
+
 void _NalStartMemoryServices(bool directModeWanted) {
   _NalStopMemoryServices();
   Global_LinuxMemoryMapTable.Clear();
   Global_LinuxNonPagedMemoryTable.Clear();
-  if (!directModeWanted) return;
-  Global_DevMemFilePtr = open("/dev/mem", O_RDWR | O_CLOEXEC);
-  if (Global_DevMemFilePtr == -1)
-    NalMaskedDebugPrint(NAL_DBG_ERROR, "Error opening /dev/mem, errno=%d \n", errno);
+  Global_TryMapUserSpace = directModeWanted ? 1 : 0;
+  Global_CanMapUserSpace = OpenDevMemIfWanted() ? 1 : 0;
 }
 
 void _NalStopMemoryServices() {
+  Global_CanMapUserSpace = 0;
   if (Global_DevMemFilePtr != -1) close(std::exchange(Global_DevMemFilePtr, -1));
 }
 
-bool NalCanMapMemoryToUserSpace() { return Global_DevMemFilePtr != -1; }
+// The mode chosen at the start, not a new attempt to open /dev/mem: a mode that changed on the way
+// would leave addresses of the other mode in the callers' hands.
+bool NalCanMapMemoryToUserSpace() { return Global_CanMapUserSpace != 0; }
 
 u8 NalReadRegister8(u64 address) {
   return NalCanMapMemoryToUserSpace() ? Load<u8>(address) : NalReadRegister8Ioctl(address);
@@ -148,7 +164,7 @@ NAL_STATUS NalUnmapAddress(u64 virtualAddress, u64 physicalAddress, u32 length) 
                                       : NalUnmapAddressIoctl(virtualAddress, physicalAddress, length);
 }
 
-u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress) {
+u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress, const char*, u32) {
   if (size > kLargestDmaBlock) return 0;
   if (!NalCanMapMemoryToUserSpace()) return _NalAllocateMemoryNonPagedIoctl(size, alignment, physicalAddress);
   if (Global_LinuxNonPagedMemoryTable.IsFull()) return 0;
@@ -165,7 +181,7 @@ u64 _NalAllocateMemoryNonPaged(u32 size, u32 alignment, u64* physicalAddress) {
   return block.Address;
 }
 
-void _NalFreeMemoryNonPaged(u64 address) {
+void _NalFreeMemoryNonPaged(u64 address, const char*, u32) {
   if (address == 0) return;
   if (!NalCanMapMemoryToUserSpace()) {
     _NalFreeMemoryNonPagedIoctl(address);

@@ -31,8 +31,8 @@ u64 NalGetTimeStampsPerMillisecond() {
   return rate;
 }
 
-void* _NalAllocateMemory(u32 size) { return std::calloc(1, size); }
-void _NalFreeMemory(void* memory) { std::free(memory); }
+void* _NalAllocateMemory(u32 size, const char*, u32) { return std::calloc(1, size); }
+void _NalFreeMemory(void* memory, const char*, u32) { std::free(memory); }
 
 void NalInitializeSpinLock(NAL_SPIN_LOCK* lock) { pthread_mutex_init(lock, nullptr); }
 void NalAcquireSpinLock(NAL_SPIN_LOCK* lock) { pthread_mutex_lock(lock); }

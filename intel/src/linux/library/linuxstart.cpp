@@ -153,7 +153,7 @@ NAL_STATUS NalInitializeOs() {
 }
 
 NAL_STATUS NalExitOs() {
-  NalDebugPrintCloseFile();
+  if (Global_FileDebugPrintEnabled != 0) NalDebugPrintCloseFile();
   _NalStopMemoryServices();
   return NalDisconnectFromDriver();
 }
