@@ -83,6 +83,7 @@ NAL_STATUS CudlSetExtendedInterruptCapabilities(_ADAPTER_LIST* node) {
   status = NalGetMsiCapabilities(node->AdapterHandle, &node->MsiCapabilityOffset, &capable);
   if (status != NAL_SUCCESS || !capable) return status;
   node->MsiMessagePage = NalDmaBlock(kPageSize, kPageSize);
+  node->MsiMessagePagePhysical = node->MsiMessagePage.PhysicalAddress();
   return node->MsiMessagePage ? NAL_SUCCESS : AllocationFailed();
 }
 
@@ -91,6 +92,7 @@ void _CudlFreeExtendedInterruptResources(_ADAPTER_LIST* node) {
   node->MsiXVectors.reset();
   node->MsiXMessagePage = {};
   node->MsiMessagePage = {};
+  node->MsiMessagePagePhysical = 0;
 }
 
 NAL_STATUS _CudlGenericSetMsiTypeInterrupts(_ADAPTER_LIST* node, CUDL_INTERRUPT_TYPE type, bool enable,
@@ -119,7 +121,8 @@ NAL_STATUS _CudlGenericTestMsiInterrupts(_ADAPTER_LIST* node, u32 causeRead, u32
   u32 savedMsi = 0;
   u32 savedMsiX = 0;
   _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, true, &savedMsi, &savedMsiX);
-  WriteMessage(node, {NalLow32(page.PhysicalAddress()), NalHigh32(page.PhysicalAddress()), kMessage});
+  WriteMessage(node,
+               {NalLow32(node->MsiMessagePagePhysical), NalHigh32(node->MsiMessagePagePhysical), kMessage});
   const ScopeGuard restore([&] {
     _CudlGenericSetMsiTypeInterrupts(node, CUDL_INTERRUPT_TYPE::kMsi, false, &savedMsi, &savedMsiX);
     WriteMessage(node, savedMessage);

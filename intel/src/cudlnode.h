@@ -10,13 +10,19 @@
 #include "intel/src/nalstatus.h"
 #include "intel/src/nalutil.h"
 
-// The counters of the transfer tests.
+// The counters of the transfer tests, cleared as a block. The others belong to tests that this
+// component does not run, and stay 0.
 struct CUDL_VUDUZ_STATS {
+  u64 Unused1[14];
   u64 PacketsReceived;
+  u64 Unused2[2];
   u64 PacketsSent;
+  u64 Unused3[3];
   u64 VerificationErrors;
   u64 VerificationSuccess;
+  u64 Unused4[4];
 };
+static_assert(sizeof(CUDL_VUDUZ_STATS) == 27 * sizeof(u64));
 
 // The frame that failed the last compare.
 struct CUDL_CORRUPTED_PACKET_DATA {
@@ -46,6 +52,7 @@ struct CUDL_MSIX_VECTOR {
 
 struct CUDL_RX_QUEUE_INFO {
   u64 PacketsReceived;
+  u64 Unused;  // for receive tests over several queues
 };
 
 enum class CUDL_TEST_STATUS : u32 { kIdle = 0, kRunning = 1, kTransferring = 7 };
@@ -75,11 +82,13 @@ struct _ADAPTER_LIST {
   u32 MsiXTableOffset;
   u32 MsiXCapabilityOffset;
   NalDmaBlock MsiMessagePage;
+  u64 MsiMessagePagePhysical;  // the bus address of MsiMessagePage, 0 without it
   u32 MsiCapabilityOffset;
 
   NAL_LINK_STATE CachedLinkState;
   u8 RandomTable[256];
   CUDL_PACKET_INFO PacketInfo;
+  void* ThreadContexts;  // for transfer tests on several threads, which this component does not run
   std::unique_ptr<CUDL_RX_QUEUE_INFO[]> RxQueueInfo;  // one for each receive queue
   u32 RxQueueInfoCount;
   u32 PreferredLoopbackMode;

@@ -28,27 +28,31 @@ struct IntelTest {
   MAPITestId id;
   NAL_STATUS (*call)(TestRun& run);
   const char* passedTrace;
-  const char* failedTrace;
+  const char* failedTrace;  // a format for the status text and the message
   const char* failure;
 };
 
 constexpr IntelTest kTests[] = {
     {kMacRegisterTest,
      [](TestRun& run) { return CudlTestAdapterRegisters(run.node, &run.failingRegister, &run.cancel); },
-     "Register test passed !\n", "Register Test Failed!", "Intel NIC Register test failed"},
+     "Register test passed !\n", "Register Test Failed!- %s\nError Msg- %s \n",
+     "Intel NIC Register test failed"},
     {kEepromTest, [](TestRun& run) { return CudlTestEeprom(run.node); }, "EEPROM test passed !\n",
-     "EEPROM Test Failed!", "Intel NIC EEPROM test failed"},
+     "EEPROM Test Failed!- %s\nError Msg- %s \n", "Intel NIC EEPROM test failed"},
     {kInterruptTest, [](TestRun& run) { return CudlTestAdapterInterrupt(run.node); },
-     "Interrupt test passed !\n", "Interrupt Test Failed!", "Intel NIC Interrupt test failed"},
+     "Interrupt test passed !\n", "Interrupt Test Failed!- %s\nError Msg- %s \n",
+     "Intel NIC Interrupt test failed"},
     {kPhyLoopbackTest, [](TestRun& run) { return CudlPreconfiguredPhyLoopbackTest(run.node, &run.cancel); },
-     "PHY Loopback passed !\n", "PHY Loopback Test Failed!", "Intel NIC Loopback test failed"},
+     "PHY Loopback passed !\n", "PHY Loopback Test Failed!- %s\nError Msg- %s \n",
+     "Intel NIC Loopback test failed"},
     {kExternalLoopbackTest,
      [](TestRun& run) {
        return CudlTestExternalLoopback(run.node, kExternalLoopbackCounts, run.message, nullptr);
      },
-     "Ext Loopback passed !\n", "Ext Loopback Test Failed!", "Intel NIC Loopback test failed"},
+     "Ext Loopback passed !\n", "Ext Loopback Test Failed!- %s\nError Msg- %s \n",
+     "Intel NIC Loopback test failed"},
     {kFifoTest, [](TestRun& run) { return CudlTestFifo(run.node, &run.cancel); }, "FIFO test passed !\n",
-     "FIFO Test Failed!", "Intel NIC FIFO test failed"},
+     "FIFO Test Failed!- %s\nError Msg- %s \n", "Intel NIC FIFO test failed"},
 };
 
 const char* TextOf(NAL_STATUS status) {
@@ -56,11 +60,8 @@ const char* TextOf(NAL_STATUS status) {
   return text != nullptr ? text : "";
 }
 
-bool SamePlace(const char* what, long ofNode, const std::string& ofDevice) {
-  const long number = StringParseUtility::ParseLong(ofDevice);
-  dbgprintf("CUDL %s: %ld, Device %s: %ld \n", what, ofNode, what, number);
-  return ofNode == number;
-}
+// A text counts by its leading decimal digits, and as 0 without any.
+int NumberOf(const std::string& text) { return static_cast<int>(StringParseUtility::ParseLong(text)); }
 
 }  // namespace
 
@@ -83,10 +84,16 @@ uint32_t IntelMAPI::GenerateAdpaterNode(_ADAPTER_LIST** list) const {
   const NetworkDevice& device = *GetNetworkDevice();
   for (u32 index = 0; index < CudlGetNumberOfAdaptersInList(*list); ++index) {
     const NAL_DEVICE_LOCATION& location = *CudlGetDeviceLocationStruct(CudlGetNthAdapter(*list, index));
-    const bool sameBus = SamePlace("Bus", location.Bus, device.GetBus());
-    const bool sameDevice = SamePlace("Dev", location.Device(), device.GetDev());
-    const bool sameFunction = SamePlace("Func", location.Function(), device.GetFunc());
-    if (sameBus && sameDevice && sameFunction) return index;
+    const int bus = NumberOf(device.GetBus());
+    const int dev = NumberOf(device.GetDev());
+    const int func = NumberOf(device.GetFunc());
+    dbgprintf("CUDL Bus: %d, Device Bus: %d \n", location.Bus, bus);
+    dbgprintf("CUDL Dev: %d, Device Dev: %d \n", location.Device(), dev);
+    dbgprintf("CUDL Func: %d, Device Func: %d \n", location.Function(), func);
+    if (location.Bus == bus && static_cast<int>(location.Device()) == dev &&
+        static_cast<int>(location.Function()) == func) {
+      return index;
+    }
   }
   return kNoNode;
 }
@@ -112,7 +119,7 @@ void IntelMAPI::RunDiagnostics(unsigned short testId, unsigned short& /*result*/
     return;
   }
   if (const NAL_STATUS status = test->call(run); status != NAL_SUCCESS) {
-    dbgprintf("%s- %s\nError Msg- %s \n", test->failedTrace, TextOf(status), run.message);
+    dbgprintf(test->failedTrace, TextOf(status), run.message);
     throw ZelError(test->failure, TextOf(status));
   }
   dbgprintf("%s", test->passedTrace);

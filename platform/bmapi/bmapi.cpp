@@ -240,7 +240,7 @@ uint32_t BmapiTestLoopBackEx(uint32_t handle, uint16_t loopback) {
 
 uint32_t BmapiTestLEDsEx(uint32_t handle, uint16_t blinks) {
   return RunTest(__func__, handle, Driver::kSuspended, kLedTestFailed, [&](const Adapter& adapter) {
-    adapter.blink(blinks);
+    if (adapter.blink) adapter.blink(blinks);
     return kBmapiOk;
   });
 }

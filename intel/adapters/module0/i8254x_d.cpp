@@ -111,14 +111,13 @@ void _CudlI8254xInitFuncPointers(_ADAPTER_LIST* node) {
   slots.CudlFuncLoopback = _CudlI8254xLoopback;
   slots.CudlFuncPreconfiguredLoopbackTest = _CudlI8254xPreconfiguredLoopbackTest;
   slots.CudlFuncExternalLoopbackTest = _CudlI8254xExternalLoopbackTest;
-  slots.CudlFuncTestLoopback = _CudlGenericTestLoopback;
-  slots.CudlFuncTestPhyLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_PHY>;
-  if (type != NAL_MAC_82544)
-    slots.CudlFuncTestMacLoopback = _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_MAC>;
+  slots.CudlFuncTestLoopback = _CudlI8254xTestLoopback;
+  slots.CudlFuncTestPhyLoopback = _CudlI8254xTestPhyLoopback;
+  if (type != NAL_MAC_82544) slots.CudlFuncTestMacLoopback = _CudlI8254xTestMacLoopback;
+  // The media is known only to an adapter opened for use; in any other the slot is filled.
   if (!forUse || !IsCopper(adapter)) {
-    slots.CudlFuncTestTcvrLoopback = type == NAL_MAC_82545
-                                         ? slots.CudlFuncTestPhyLoopback
-                                         : _CudlGenericTestLoopbackIn<NAL_LOOPBACK_MODE_TRANSCEIVER>;
+    slots.CudlFuncTestTcvrLoopback =
+        type == NAL_MAC_82545 ? _CudlI8254xTestPhyLoopback : _CudlI8254xTestTransceiverLoopback;
   }
 }
 

@@ -25,6 +25,21 @@ NAL_STATUS _CudlValidateIchNvmConfig(_ADAPTER_LIST* node);
 
 // Internal loopbacks (i8254x_d_loopback.cpp)
 
+// Start the adapter, run CudlFuncLoopback in the loopback `mode` (or the MAC, PHY or transceiver
+// loopback) with `settings`, or for null the adapter's own, then go back to the normal link and stop.
+NAL_STATUS _CudlI8254xTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                   NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel,
+                                   u32 mode);
+NAL_STATUS _CudlI8254xTestMacLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                      NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                      u32* cancel);
+NAL_STATUS _CudlI8254xTestPhyLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                      NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                      u32* cancel);
+NAL_STATUS _CudlI8254xTestTransceiverLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                              NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                              u32* cancel);
+
 // Enters the mode of `settings` and moves the frames, restarting the adapter when some go missing.
 NAL_STATUS _CudlI8254xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params, NAL_LINK_SETTINGS* settings,
                                u16 dataLength, const u8* data, u32* cancel);

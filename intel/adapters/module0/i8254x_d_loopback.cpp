@@ -92,6 +92,31 @@ NAL_STATUS _CudlI8254xLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params
   return status;
 }
 
+NAL_STATUS _CudlI8254xTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                   NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel,
+                                   u32 mode) {
+  return _CudlGenericTestLoopback(node, params, settings, dataLength, data, cancel, mode);
+}
+
+NAL_STATUS _CudlI8254xTestMacLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                      NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                      u32* cancel) {
+  return _CudlI8254xTestLoopback(node, params, settings, dataLength, data, cancel, NAL_LOOPBACK_MODE_MAC);
+}
+
+NAL_STATUS _CudlI8254xTestPhyLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                      NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                      u32* cancel) {
+  return _CudlI8254xTestLoopback(node, params, settings, dataLength, data, cancel, NAL_LOOPBACK_MODE_PHY);
+}
+
+NAL_STATUS _CudlI8254xTestTransceiverLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
+                                              NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data,
+                                              u32* cancel) {
+  return _CudlI8254xTestLoopback(node, params, settings, dataLength, data, cancel,
+                                 NAL_LOOPBACK_MODE_TRANSCEIVER);
+}
+
 NAL_STATUS _CudlI8254xPreconfiguredLoopbackTest(_ADAPTER_LIST* node, bool phy, u32* cancel) {
   return node->AdapterHandle->MacType == NAL_MAC_PCH
              ? _CudlPchPerformPreconfiguredLoopbackTest(node, phy, cancel)

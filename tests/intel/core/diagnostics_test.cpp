@@ -159,5 +159,41 @@ TEST_F(Diagnostics, ListOfTestsNeverOutgrowsItsRoom) {
   EXPECT_FALSE(CudlIsTestSupported(node, CUDL_TEST_EEPROM));
 }
 
+// Hosts and logs know the diagnostics' statuses by their numbers.
+TEST(DiagnosticStatuses, HaveTheirNumbersAndTexts) {
+  const std::tuple<NAL_STATUS (*)(), CUDL_DIAG_STATUS_CODES, const char*> rows[] = {
+      {RegisterTestFailed, CUDL_REGISTER_TEST_FAILED, "Register test failed"},
+      {InterruptTestFailed, CUDL_INTERRUPT_TEST_FAILED, "Interrupt test failed"},
+      {EepromTestFailed, CUDL_EEPROM_TEST_FAILED, "EEPROM test failed"},
+      {FifoTestFailed, CUDL_FIFO_TEST_FAILED, "FIFO test failed"},
+      {PhyRegisterTestFailed, CUDL_PHY_REGISTER_TEST_FAILED, "PHY register test failed"},
+      {PhyWriteFailed, CUDL_PHY_WRITE_FAILED, "PHY write failed"},
+      {OperatorTermination, CUDL_OPERATOR_TERMINATION, "Operator termination"},
+      {FunctionTableInitFailure, CUDL_FUNCTION_TABLE_INIT_FAILURE, "Function table init failure"},
+      {CallbackNotRegistered, CUDL_CALLBACK_NOT_REGISTERED, "Callback could not be registered"},
+      {AdapterNotReady, CUDL_ADAPTER_NOT_READY, "Adapter not ready"},
+      {PacketNotReceived, CUDL_PACKET_NOT_RECEIVED, "Expected packet was not received"},
+      {LoopbackFailed, CUDL_LOOPBACK_FAILED, "Loopback failed"},
+      {AdapterListNotGenerated, CUDL_ADAPTER_LIST_NOT_GENERATED, "Adapter list was not generated"},
+      {ExternalLoopbackFailed, CUDL_EXTERNAL_LOOPBACK_FAILED, "External loopback failed"},
+      {EepromUnconfigured, CUDL_EEPROM_UNCONFIGURED, "EEPROM is unconfigured"},
+      {PacketFailedValidation, CUDL_PACKET_FAILED_VALIDATION, "Packet failed validation"},
+      {LoopbackSetupFailed, CUDL_LOOPBACK_SETUP_FAILED, "Error setting up loopback mode"},
+      {NoPacketsTransferred, CUDL_NO_PACKETS_TRANSFERRED, "LB: No packets were transferred."},
+      {IchFlashConfigurationError, CUDL_ICH_FLASH_CONFIGURATION_ERROR, "ICH Flash Configuration Error."},
+      {VlanPacketFailedValidation, CUDL_VLAN_PACKET_FAILED_VALIDATION,
+       "Packet failed validation with VLAN tag"},
+      {NotEnoughSpace, CUDL_NOT_ENOUGH_SPACE, "Not enough space"},
+      {NotImplemented, CUDL_NOT_IMPLEMENTED, "Not Implemented"},
+      {NoLink, CUDL_ADAPTER_HAS_NO_LINK, "Adapter has no link"},
+      {AllocationFailed, CUDL_RESOURCE_ALLOCATION_FAILED, "Resource allocation failed"},
+      {DeviceNotSupported, CUDL_DEVICE_NOT_SUPPORTED, "This module does not support this device"},
+  };
+  for (const auto& [status, value, text] : rows) {
+    EXPECT_EQ(status(), value) << text;
+    EXPECT_STREQ(NalGetStatusCodeDescription(value), text);
+  }
+}
+
 }  // namespace
 }  // namespace inteltest
