@@ -93,7 +93,7 @@ void NetworkDevice::AddPlacement(XmlObject& deviceXml) {
   }
   if (record_.Slot.empty()) return;
 
-  SetCaption(GetCaption() + ", " + Translate("Slot") + ' ' + record_.Slot);
+  SetCaption(strprintf("%s, %s %s", GetCaption().c_str(), Translate("Slot").c_str(), record_.Slot.c_str()));
   dbgprintf("Changing caption to [%s]\n", GetCaption().c_str());
   deviceXml.SetAttribute(xmldef::caption, GetCaption());
 

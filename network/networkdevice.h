@@ -27,6 +27,10 @@ class NetworkDevice : public PersistentClass<NetworkDevice, Device> {
   // Whether the platform's override tags call this model's physical layer "Fiber".
   bool IsFibreNic() const;
 
+  // Adds the property, its caption translated, unless the value is empty.
+  static void IfNotEmptyAddProperty(const std::string& value, const char* caption, const char* name,
+                                    XmlObject& deviceXml, int propertyClass);
+
   // What the factory's skip list, ./nwtestskip.xml, says of this adapter; all false outside the factory.
   void CheckTestsToSkip(bool& skipMacRange, bool& skipExtLoopback, bool& skipLed) const;
 

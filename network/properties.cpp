@@ -110,12 +110,12 @@ constexpr PropertyRow kLease[] = {
     {netxml::DHCPRebind, "DHCP Rebind", &AdapterRecord::DHCPDHCPRebind, xafSysMgmt},
 };
 
-void IfNotEmptyAddProperty(const std::string& value, const char* caption, const char* name,
-                           XmlObject& deviceXml, int propertyClass) {
+}  // namespace
+
+void NetworkDevice::IfNotEmptyAddProperty(const std::string& value, const char* caption, const char* name,
+                                          XmlObject& deviceXml, int propertyClass) {
   if (!value.empty()) deviceXml.AddProperty(name, Translate(caption), value, propertyClass);
 }
-
-}  // namespace
 
 void NetworkDevice::AddProperties(XmlObject& deviceXml) const {
   const auto addKnown = [&](std::span<const PropertyRow> rows) {
