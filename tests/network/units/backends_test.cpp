@@ -5,6 +5,7 @@
 
 #include "network/networkdevice.h"
 #include "network/vendors/bmapibackend.h"
+#include "network/vendors/bmapierrors.h"
 #include "network/vendors/broadcomqueries.h"
 #include "network/vendors/intelmapi.h"
 #include "network/vendors/netxendiag.h"
@@ -68,6 +69,42 @@ TEST(BackEnds, XdiagsListingFillsTheDevicesProperties) {
   EXPECT_EQ(device.GetNicId(), "5709");
   EXPECT_EQ(device.GetSiliconRev(), "5709:C0");
   EXPECT_EQ(device.GetFWRev(), "5.2.3");
+}
+
+TEST(BackEnds, BroadcomStatusesHaveTheLibrarysTextsAndAnUnknownOneIsUndefined) {
+  InitializeBmapiErrorMessages();
+  InitializeBmapiErrorMessages();
+  const std::pair<unsigned int, const char*> kRows[] = {
+      {0, "BMAPI OK"},
+      {42,
+       "Applications submit  duplicate physical NIC in  team configuration when  calling BmapiApplyLBFOCfg"},
+      {131, "the driver is not supported"},
+      {132, "Undefined"},
+      {199, "Undefined"},
+      {212, "Undefined"},
+      {228, "invalid ASF mailbox number"},
+      {229, "Undefined"},
+      {0xFFFFFFFF, "Undefined"},
+  };
+  for (const auto& [status, text] : kRows) EXPECT_EQ(FindBmapiErrorMessage(status), text) << status;
+}
+
+TEST(BackEnds, AHandleThatTheLibraryRefusesIsNotWritten) {
+  const sim::Machine machine({"14e4:1639"});
+  InitializeBmapiErrorMessages();
+  const BmapiUse library;
+  ASSERT_TRUE(library.Started());
+  unsigned int handle = 77;
+  try {
+    GetDeviceHandle("eth9", &handle);
+    ADD_FAILURE() << "an interface that is not Broadcom's got a handle";
+  } catch (const ZelError& error) {
+    EXPECT_STREQ(error.what(), "Could not get device handle using BMAPI");
+    EXPECT_EQ(error.GetDetail(), "The NIC is not supported");
+  }
+  EXPECT_EQ(handle, 77u);
+  GetDeviceHandle("eth0", &handle);
+  EXPECT_NE(handle, 77u);
 }
 
 }  // namespace
