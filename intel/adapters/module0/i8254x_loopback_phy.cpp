@@ -203,7 +203,7 @@ void OpenKumeranLinkToPhy(NAL_ADAPTER_HANDLE adapter, u32 speed) {
 bool _NalI8254xSetNahumLoopback(NAL_ADAPTER_HANDLE adapter, u32 speed) {
   const e1000_phy_type phy = Hw(adapter)->phy.type;
   bool looped = false;
-  if (phy == e1000_phy_igp_3) {
+  if (phy == e1000_phy_igp_3 || phy == e1000_phy_bm) {
     OpenKumeranLinkToPhy(adapter, speed);
     looped = _NalI8254xSetNinevehPhyLoopback(adapter, speed);
   } else if (phy == e1000_phy_ife) {
