@@ -1,4 +1,6 @@
 // A device's tests and diagnoses: adding, finding and running them.
+#include <algorithm>
+
 #include "framework/device.h"
 #include "framework/diagnosis.h"
 #include "framework/failure.h"
@@ -18,8 +20,10 @@ T* FindNamed(const std::vector<std::unique_ptr<T>>& list, const std::string& nam
   return nullptr;
 }
 
+// An object that the list holds already stays where it is: taking it a second time would delete it twice.
 template <class T>
 void ReplaceNamesake(std::vector<std::unique_ptr<T>>& list, T* added) {
+  if (std::ranges::any_of(list, [&](const auto& entry) { return entry.get() == added; })) return;
   std::unique_ptr<T> owned(added);
   std::erase_if(list, [&](const auto& entry) { return entry->GetName() == added->GetName(); });
   list.push_back(std::move(owned));

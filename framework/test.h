@@ -125,8 +125,9 @@ class Test : public Persistent, protected TestFlags {
   // The caption of the device that the operator chose; empty for an answer outside the table.
   static std::string SuperLEDResponseString(const ConcurrentPrompt* answered);
 
-  // Takes ownership.
-  void SwitchPrompt(Prompt* replacement) { prompt.reset(replacement); }
+  // Deletes the current prompt and takes ownership of the replacement. The current prompt itself
+  // changes nothing; null stands for a plain Prompt.
+  void SwitchPrompt(Prompt* replacement);
 
   // ---- Accessors.
 

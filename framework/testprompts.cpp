@@ -56,3 +56,8 @@ std::string Test::SuperLEDResponseString(const ConcurrentPrompt* answered) {
   const auto row = static_cast<size_t>(answered->GetResult());
   return row < table.captions.size() ? table.captions[row] : "";
 }
+
+void Test::SwitchPrompt(Prompt* replacement) {
+  if (replacement == prompt.get()) return;
+  prompt.reset(replacement ? replacement : new Prompt);
+}

@@ -97,6 +97,27 @@ TEST(WithoutADevice, ATestRunsOnlyDirectlyAndAsksThroughThePromptThatItWasGiven)
   EXPECT_THAT(test.GetXmlString(), HasSubstr(R"(runMeNow="1" disableUITime="3" unavailable="later")"));
 }
 
+struct BareDevice : PersistentClass<BareDevice, Device> {
+  static constexpr char kClassName[] = "BareDevice";
+  using PersistentClass::PersistentClass;
+  void DoID(XmlObject& /*deviceXml*/, bool /*catalog*/) override {}
+};
+
+TEST(WithoutADevice, AnObjectHandedOverTwiceIsOwnedOnce) {
+  BareDevice device("bare", false);
+  auto* test = new LoneTest;
+  device.AddTest(test);
+  device.AddTest(test);
+  EXPECT_EQ(device.FindTest(""), test);
+
+  auto* prompt = new Prompt;
+  test->SwitchPrompt(prompt);
+  test->SwitchPrompt(prompt);
+  EXPECT_EQ(test->PromptUser("Which?", "This"), 0);
+  test->SwitchPrompt(nullptr);
+  EXPECT_EQ(test->PromptUser("Which?", "This"), 0);
+}
+
 TEST(WithoutADevice, ADiagnosisFailsAndBlamesTheHost) {
   std::unique_ptr<TestComponent> component(CreateTestComponent(""));
   component->ID();
