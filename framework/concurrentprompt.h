@@ -16,6 +16,9 @@ class ConcurrentPrompt : public Thread {
   ConcurrentPrompt(Test* asker, std::string question, std::vector<std::string> choices,
                    std::string promptType, std::string promptWidth, std::string promptHeight);
 
+  // Waits for the operator's answer, if the question is still open.
+  ~ConcurrentPrompt() override { WaitForEnd(); }
+
   void run() override;
 
   // The index of the chosen button; 0 until IsFinished.

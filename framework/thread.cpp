@@ -10,12 +10,10 @@ void* spawner(void* thread) {
 
 }  // namespace
 
-// The thread still uses its starter for a moment after run() has ended, so that moment is waited for.
-Thread::~Thread() {
-  if (!starter) return;
-  starter->SetAttr(ThreadTovManager::Detached, false);
-  starter->WaitForCompletion();
-}
+Thread::~Thread() { WaitForEnd(); }
+
+// The starter's end waits for its thread, which still uses it for a moment after run() has ended.
+void Thread::WaitForEnd() { starter.reset(); }
 
 void Thread::start() {
   if (!starter) starter.reset(ThreadTovManager::Create(spawner));

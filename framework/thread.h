@@ -7,7 +7,8 @@
 #include "framework/export.h"
 #include "framework/threadtovmanager.h"
 
-// Must not be destroyed before run() has ended, by returning, throwing or being canceled.
+// Deleting a Thread waits for its run() to end, by returning, throwing or being canceled. A derived
+// class whose run() uses its own members calls WaitForEnd in its destructor, before they go.
 class LANPROBE_EXPORT Thread {
  public:
   virtual void run() = 0;
@@ -23,6 +24,10 @@ class LANPROBE_EXPORT Thread {
 
   // Whether run() has returned; stays false when it threw.
   bool IsFinished() const { return finished; }
+
+ protected:
+  // Returns once the thread, if one was started, has ended. Not from run() itself.
+  void WaitForEnd();
 
  private:
   std::atomic<bool> finished = false;

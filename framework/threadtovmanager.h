@@ -7,7 +7,7 @@
 
 #include "framework/export.h"
 
-// Must outlive its thread: it may be destroyed once GetState is kIdle.
+// Deleting a starter waits for its thread to end, detached or not.
 class LANPROBE_EXPORT ThreadTovManager {
  public:
   using Entry = void* (*)(void*);
@@ -15,7 +15,7 @@ class LANPROBE_EXPORT ThreadTovManager {
 
   // Attribute bits.
   static const int AllClear = 0;
-  static const int Detached = 1;  // The thread is never joined. Set in a new starter.
+  static const int Detached = 1;  // WaitForCompletion does not wait for it. Set in a new starter.
 
   // The starter for this operating system; the caller owns it.
   static ThreadTovManager* Create(Entry function);
@@ -23,13 +23,15 @@ class LANPROBE_EXPORT ThreadTovManager {
   explicit ThreadTovManager(Entry function) : entry(function) {}
   virtual ~ThreadTovManager() = default;
 
-  // False when a thread is under way already, or none could be started.
+  // False when a thread is under way already, or none could be started; a starter whose thread could
+  // not be started stays kStarted and starts no other.
   bool Execute(void* entryArgument);
 
-  // Asks the thread to end at its next cancellation point. False when there is none to ask.
+  // Asks the thread to end at its next cancellation point, and goes idle. False when there is none
+  // to ask.
   bool Cancel();
 
-  // Joins the thread, unless it is detached.
+  // Joins the thread and goes idle, unless the starter is idle or detached.
   void WaitForCompletion();
 
   int GetState() const { return state; }
@@ -62,7 +64,7 @@ class LANPROBE_EXPORT ThreadTovManagerLinux : public ThreadTovManager {
   void WaitForThreadCompletion() override;
   void ThreadExitEvent(void* result) override;
 
-  void ReleaseThread();
+  void ReapThread();
 
   pthread_t thread{};
   bool joinable = false;  // The handle is valid and nobody has joined it.

@@ -45,7 +45,29 @@ TEST(ThreadStarter, RunsOneThreadAtATimeAndJoinsOnlyWhenNotDetached) {
 
   const std::unique_ptr<ThreadTovManager> withoutEntry(ThreadTovManager::Create(nullptr));
   EXPECT_FALSE(withoutEntry->Execute(nullptr));
+  EXPECT_EQ(withoutEntry->GetState(), ThreadTovManager::kStarted) << "a failed start uses the starter up";
+  EXPECT_FALSE(withoutEntry->Execute(nullptr));
   EXPECT_FALSE(withoutEntry->Cancel());
+  withoutEntry->SetAttr(ThreadTovManager::Detached, false);
+  withoutEntry->WaitForCompletion();
+}
+
+TEST(ThreadStarter, ACanceledStarterIsIdleAndItsDeletionWaitsForTheThread) {
+  static std::atomic<bool> ended = false;
+  struct Unwound {
+    ~Unwound() { ended = true; }
+  };
+  std::unique_ptr<ThreadTovManager> starter(ThreadTovManager::Create([](void*) -> void* {
+    const Unwound unwound;
+    for (;;) pause();
+  }));
+  ASSERT_TRUE(starter->Execute(nullptr));
+  ASSERT_TRUE(Eventually([&] { return starter->GetState() == ThreadTovManager::kRunning; }));
+  EXPECT_TRUE(starter->Cancel());
+  EXPECT_EQ(starter->GetState(), ThreadTovManager::kIdle);
+  EXPECT_FALSE(starter->Cancel());
+  starter.reset();
+  EXPECT_TRUE(ended);
 }
 
 TEST(ThreadStarter, AThreadThatThrowsOrIsCanceledEndsAndTheProcessGoesOn) {
