@@ -41,7 +41,7 @@ bool AddFault(AdapterConfig& config, const std::string& name) {
 bool SetKey(AdapterConfig& config, const std::string& key, const std::string& value) {
   if (key == "rev") return Scan(value, "%hhi", reinterpret_cast<signed char*>(&config.revision.emplace()));
   if (key == "subsystem") return Scan(value, "%4hx:%4hx", &config.subsystem_vendor, &config.subsystem_device);
-  if (key == "slot") return Scan(value, "%3d", &config.slot);
+  if (key == "slot") return Scan(value, "%3d", &config.slot.emplace()) && *config.slot >= 0;
   if (key == "driver") return SetFlag(config.has_driver, value, "0", "1");
   if (key == "media") return SetFlag(config.fibre, value, "copper", "fibre");
   if (key == "plug") return SetFlag(config.plug, value, "0", "1");

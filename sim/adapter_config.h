@@ -40,15 +40,15 @@ struct AdapterConfig {
   std::optional<u8> revision;  // rev=; the model chooses when absent
   u16 subsystem_vendor = 0;    // subsystem=VVVV:DDDD
   u16 subsystem_device = 0;
-  PciAddress address;      // pci=BB:DD.F; by default a bus of its own, from 1 up
-  int slot = 0;            // slot=; 0 is on the system board
-  MacAddress mac{};        // mac=
-  std::string ip;          // ip=, in a /24 whose .1 is the peer's; ip=none leaves it empty
-  std::string name;        // name=, of the interface
-  bool has_driver = true;  // driver=0: a PCI function without an interface
-  bool fibre = false;      // media=fibre
-  bool plug = true;        // plug=0: no loopback plug
-  u32 faults = 0;          // fault=, may be repeated
+  PciAddress address;       // pci=BB:DD.F; by default a bus of its own, from 1 up
+  std::optional<int> slot;  // slot=; none for an adapter on the system board
+  MacAddress mac{};         // mac=
+  std::string ip;           // ip=, in a /24 whose .1 is the peer's; ip=none leaves it empty
+  std::string name;         // name=, of the interface
+  bool has_driver = true;   // driver=0: a PCI function without an interface
+  bool fibre = false;       // media=fibre
+  bool plug = true;         // plug=0: no loopback plug
+  u32 faults = 0;           // fault=, may be repeated
 
   bool Has(Fault fault) const { return (faults >> static_cast<int>(fault) & 1) != 0; }
   bool FailsVendorTests() const { return Has(Fault::kVendorTest) || Has(Fault::kDead); }

@@ -124,8 +124,8 @@ void MakePciTree(const HardwareSet& hardware) {
   }
   for (const auto& function : hardware.bus.functions()) WriteFunctionFolder(hardware.bus, *function);
   for (const Adapter* adapter : hardware.adapters) {
-    if (adapter->config().slot == 0) continue;
-    WriteFile(Printed("/sys/bus/pci/slots/%d/address", adapter->config().slot),
+    if (!adapter->config().slot) continue;
+    WriteFile(Printed("/sys/bus/pci/slots/%d/address", *adapter->config().slot),
               Printed("0000:%02x:%02x\n", adapter->address().bus, adapter->address().device));
   }
 }

@@ -21,14 +21,15 @@ support::ProgramResult Simulate(std::vector<std::string> options, const std::str
 }
 
 TEST(Simulator, OrdinaryToolsSeeTheAdapterAndThePeerAndTheStatusComesBack) {
-  const auto run =
-      Simulate({"--adapter", "8086:105e,mac=02:00:00:00:00:07,ip=10.1.2.3", "--peer",
-                "echo greetings >hello; busybox httpd -p 8080"},
-               "PATH=$PATH:/usr/sbin; lspci -n; ethtool -i eth0; ip address show eth0; sleep 3000;"
-               "busybox wget -qO- http://10.1.2.1:8080/hello; exit 7");
+  const auto run = Simulate({"--adapter", "8086:105e,mac=02:00:00:00:00:07,ip=10.1.2.3,slot=0", "--peer",
+                             "echo greetings >hello; busybox httpd -p 8080"},
+                            "PATH=$PATH:/usr/sbin; lspci -n; ethtool -i eth0; ip address show eth0; cat "
+                            "/sys/bus/pci/slots/*/address;"
+                            "sleep 3000;"
+                            "busybox wget -qO- http://10.1.2.1:8080/hello; exit 7");
   EXPECT_EQ(run.status, 7) << run;
-  for (const char* text :
-       {"01:00.0 0200: 8086:105e", "bus-info: 0000:01:00.0", "02:00:00:00:00:07", "greetings"}) {
+  for (const char* text : {"01:00.0 0200: 8086:105e", "bus-info: 0000:01:00.0", "02:00:00:00:00:07",
+                           "0000:01:00\n", "greetings"}) {
     EXPECT_THAT(run.out, HasSubstr(text));
   }
 }
@@ -63,7 +64,7 @@ TEST(Simulator, NothingOutlivesItAndTheCommandDecidesWhatASignalMeans) {
 
 TEST(Simulator, RefusesBadDescriptions) {
   for (const char* adapter : {"8086", "8086:105e,fault=bent", "8086:105e,mac=1:2", "8086:105e,pci=00:00.0",
-                              "8086:105e,ip=10.0.0.1"}) {
+                              "8086:105e,ip=10.0.0.1", "8086:105e,slot=-1"}) {
     EXPECT_EQ(Simulate({"--adapter", adapter}, "true").status, 2) << adapter;
   }
 }
