@@ -48,6 +48,30 @@ TEST(GigabitModule, EachControllerGetsItsQueuesAndOffloads) {
   }
 }
 
+TEST(GigabitModule, TellsItsRegisterWindowAndTheLinkSettingsItKeeps) {
+  const struct {
+    const char* device;
+    u32 advertised, forced;
+  } kRows[] = {{"105e", 0x2F, 0xFFFF}, {"105f,media=fibre", 0x20, 0x20}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.device);
+    Bench bench(row.device);
+    u64 physical = 0;
+    EXPECT_EQ(NalGetRegisterSetAddress(bench.handle, &physical), bench.handle->RegisterSet);
+    EXPECT_EQ(physical, bench.handle->RegisterSetPhysical);
+    EXPECT_NE(physical, 0u);
+
+    NAL_LINK_SETTINGS settings{.RecordSize = 0};
+    EXPECT_EQ(NalGetLinkSettings(bench.handle, nullptr), NAL_INVALID_PARAMETER);
+    ASSERT_EQ(NalGetLinkSettings(bench.handle, &settings), NAL_SUCCESS);
+    EXPECT_EQ(settings.RecordSize, 28u);
+    EXPECT_TRUE(settings.AutoNegEnabled);
+    EXPECT_EQ(settings.AutoNegAdvertisedSpeedDuplex, row.advertised);
+    EXPECT_EQ(settings.ForcedSpeedDuplex, row.forced);
+    EXPECT_EQ(settings.LoopbackMode, 0xFFFFu);
+  }
+}
+
 TEST(GigabitStop, MasksTheInterruptsThatWereOn) {
   constexpr u32 kIms = 0x00D0;
   Bench bench("105e");
