@@ -143,6 +143,9 @@ TEST(BusInformation, OnlyAPciAddressGivesALocation) {
     EXPECT_FALSE(_NalParseBusInformation(text)) << text;
   }
   EXPECT_EQ(_NalLinuxAsciiToHex("1x"), 0x10u);
+  EXPECT_EQ(_NalLinuxAsciiToHex("1F"), _NalLinuxAsciiToHex("1f"));
+  EXPECT_EQ(_NalLinuxAsciiToHex("123456789abcdef01"), 0x123456789ABCDEF0u);
+  EXPECT_EQ(_NalLinuxAsciiToHex(static_cast<const char*>(nullptr)), 0u);
   EXPECT_FALSE(_NalParseBusInformation("1x:00.0"));
 }
 

@@ -103,6 +103,10 @@ u64 _NalLinuxAsciiToHex(std::string_view text) {
   return value;
 }
 
+u64 _NalLinuxAsciiToHex(const char* text) {
+  return text != nullptr ? _NalLinuxAsciiToHex(std::string_view(text)) : 0;
+}
+
 std::optional<NAL_DEVICE_LOCATION> _NalParseBusInformation(std::string_view text) {
   const auto function = ReadField(TakeLastField(text, '.'), 7);
   const auto device = ReadField(TakeLastField(text, ':'), 31);

@@ -13,8 +13,9 @@
 // `location`; IoctlFailed when the interfaces cannot be listed, so that one may well be there.
 NAL_STATUS _NalScanDevicesForMatchingLocation(char (&interfaceName)[IFNAMSIZ], NAL_DEVICE_LOCATION location);
 
-// The first 16 characters as a hexadecimal number; one that is no digit counts as 0.
+// The first 16 characters as a hexadecimal number; one that is no digit counts as 0. Null is 0.
 u64 _NalLinuxAsciiToHex(std::string_view text);
+u64 _NalLinuxAsciiToHex(const char* text);
 
 // Reads "0000:0a:00.1" or "0a:00.1". Nothing for any other text, which interfaces that are not on the
 // PCI bus give, and for a segment that a location cannot hold.
