@@ -76,14 +76,11 @@ u32 CurrentMode(NAL_ADAPTER_HANDLE adapter) {
 
 // A transceiver loopback does not always read back (never on a prototype or a copper port), and it
 // outlives every reset: one that was asked for is left whether it shows or not.
-// A PHY loopback that shows on other media than copper is left as a transceiver loopback.
 u32 ModeToLeave(NAL_ADAPTER_HANDLE adapter) {
   const u32 shown = CurrentMode(adapter);
   const bool hidden =
       shown == NAL_LOOPBACK_MODE_NONE && Block(adapter).LoopbackMode == NAL_LOOPBACK_MODE_TRANSCEIVER;
-  const bool phy_off_copper =
-      shown == NAL_LOOPBACK_MODE_PHY && _NalIxgbeGetMediaType(adapter) != NAL_MEDIA_COPPER;
-  return hidden || phy_off_copper ? NAL_LOOPBACK_MODE_TRANSCEIVER : shown;
+  return hidden ? NAL_LOOPBACK_MODE_TRANSCEIVER : shown;
 }
 
 void RestartInLinkMode(ixgbe_hw* hw, u32 mode, u32 clear = 0) {
