@@ -74,7 +74,8 @@ NAL_STATUS TestSignature(_ADAPTER_LIST* node) {
 
 NAL_STATUS _CudlI8254xTestEeprom(_ADAPTER_LIST* node) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
-  DetectEepromOnce(adapter);
+  u32 words = 0;
+  NalGetEepromSize(adapter, &words);  // Describes the NVM; the checksum says whether it can be read.
   // This also keeps the write test from a damaged image, to which it would give a good checksum.
   if (e1000_validate_nvm_checksum(Hw(adapter)) != E1000_SUCCESS) return EepromTestFailed();
 
