@@ -23,7 +23,7 @@ bool BasicConfFile::Load(const std::string& path) {
   int validLines = 0;
   std::string line;
   for (int linesRead = 0; linesRead < kMaxLines && std::getline(stream, line); ++linesRead) {
-    dbgprintf("read %zu: %s\n", line.size(), line.c_str());
+    dbgprintf("read %d: %s\n", static_cast<int>(line.size()), line.c_str());
     if (line.starts_with('#') || line.starts_with(';')) continue;
 
     const std::vector<std::string> words = Tokenize(line, " \t=\n");

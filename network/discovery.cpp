@@ -158,7 +158,7 @@ FoundAdapters AddAdaptersWithDriver(DeviceSet& devices, const FileDescriptor& so
     devices.insert(std::move(device));
     found.push_back(location);
   }
-  dbgprintf("Found %zu NICs with drivers loaded\n", found.size());
+  dbgprintf("Found %d NICs with drivers loaded\n", static_cast<int>(found.size()));
   return found;
 }
 
@@ -167,7 +167,7 @@ bool IsBDFNotInList(PciFunction pci, const FoundAdapters& found) {
   dbgprintf("Searching %x in list\n", pci.LocationCode());
   const auto entry = std::ranges::find(found, pci.LocationCode());
   if (entry == found.end()) return true;
-  dbgprintf("Found %x in list (%td)\n", *entry, entry - found.begin());
+  dbgprintf("Found %x in list (%d)\n", *entry, static_cast<int>(entry - found.begin()));
   return false;
 }
 

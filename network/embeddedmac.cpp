@@ -61,8 +61,10 @@ std::optional<std::string> FindInSmbios(std::span<const XmlObject* const> proper
         dbgprintf("MAC address = %s\n", mac.c_str());
       }
     }
-    dbgprintf("expected bus=%ld, dev=%ld, func=%ld; found bus=%ld, dev=%ld, func=%ld\n", wanted.bus,
-              wanted.device, wanted.function, found.bus, found.device, found.function);
+    dbgprintf("expected bus=%d, dev=%d, func=%d; found bus=%d, dev=%d, func=%d\n",
+              static_cast<int>(wanted.bus), static_cast<int>(wanted.device),
+              static_cast<int>(wanted.function), static_cast<int>(found.bus), static_cast<int>(found.device),
+              static_cast<int>(found.function));
     if (found == wanted) return mac;
   }
   return std::nullopt;
@@ -85,7 +87,8 @@ std::string FindInSystemRom(Location wanted) {
     for (const uint8_t octet : entry.mac) mac += strprintf("%02x", octet);
     dbgprintf("Success\n");
     dbgprintf("Mac address %s\n", mac.c_str());
-    dbgprintf("bus=%02lx, dev=%02lx, func=%02lx\n", found.bus, found.device, found.function);
+    dbgprintf("bus=%02x, dev=%02x, func=%02x\n", static_cast<unsigned int>(entry.bus),
+              static_cast<unsigned int>(found.device), static_cast<unsigned int>(found.function));
     if (found == wanted) return mac;
   }
   return "";

@@ -27,7 +27,7 @@ std::vector<std::string> FiberNicConfig::GetFiberNicVector() const {
   dbgprintf("fibernicconfig::pciTag found\n");
 
   const std::vector<const XmlObject*> boards = pci->FindMatchingObjects(kBoardTag);
-  dbgprintf("deviceList.Size() = %zu\n", boards.size());
+  dbgprintf("deviceList.Size() = %d\n", static_cast<int>(boards.size()));
   std::vector<std::string> ids;
   for (const XmlObject* board : boards) {
     const XmlObject* phyType = board->FindFirstMatch(kPhyTypeTag);

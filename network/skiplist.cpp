@@ -33,12 +33,12 @@ void NetworkDevice::CheckTestsToSkip(bool& skipMacRange, bool& skipExtLoopback, 
   dbgprintf("NetworkTestsTag found\n");
 
   const std::vector<const XmlObject*> types = list.FindMatchingObjects("Type");
-  dbgprintf("TypeList.Size() = %zu\n", types.size());
+  dbgprintf("TypeList.Size() = %d\n", static_cast<int>(types.size()));
   for (size_t i = 0; i < types.size(); ++i) {
     const XmlObject& type = *types[i];
     const XmlObject* model = type.FindFirstMatch("Name");
     if (!model) continue;
-    dbgprintf("Checking NIC %zu (%s)\n", i + 1, model->GetContent().c_str());
+    dbgprintf("Checking NIC %d (%s)\n", static_cast<int>(i + 1), model->GetContent().c_str());
     if (GetDescription().find(model->GetContent()) == std::string::npos) continue;
 
     skipMacRange |= Skips(type, "MacRangeCheckTest");

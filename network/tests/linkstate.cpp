@@ -44,7 +44,7 @@ bool IsActiveLink(const NetworkDevice* device) {
     dbgprintf("SIOCETHTOOL failed, %s\n", std::strerror(errno));
     return false;
   }
-  dbgprintf("ethvalue.data value = %u\n", link.data);
+  dbgprintf("ethvalue.data value = %d\n", static_cast<int>(link.data));
   return link.data == 1;
 }
 
