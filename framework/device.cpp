@@ -57,6 +57,16 @@ Device::~Device() {
 
 void Device::ReadAndWrite(ptstream& stream, direction dir, unsigned int /*version*/) {
   Persist(stream, dir, name, busy, caption, description, tests, interfaces, diagnoses);
+  if (dir != kRead) return;
+
+  // A test works on the device that holds it, and takes it to be of that device's class.
+  for (const auto& test : tests) {
+    if (test->GetDevice() != this) stream.Fail("a test belongs to another device");
+  }
+  for (const auto& diagnosis : diagnoses) {
+    if (diagnosis->GetDevice() != nullptr && diagnosis->GetDevice() != this)
+      stream.Fail("a diagnosis examines another device");
+  }
 }
 
 const char* Device::GetClassName() const { return className.empty() ? xmldef::device : className.c_str(); }

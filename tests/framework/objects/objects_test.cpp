@@ -103,6 +103,9 @@ struct BareDevice : PersistentClass<BareDevice, Device> {
   void DoID(XmlObject& /*deviceXml*/, bool /*catalog*/) override {}
 };
 
+const ClassRegistrar<LoneTest> LoneTestClassRegistrar;
+const ClassRegistrar<BareDevice> BareDeviceClassRegistrar;
+
 TEST(WithoutADevice, AnObjectHandedOverTwiceIsOwnedOnce) {
   BareDevice device("bare", false);
   auto* test = new LoneTest;
@@ -188,6 +191,13 @@ TEST(Streams, EachObjectHasExactlyOneOwnerAndNestingIsBounded) {
   XmlObject* innermost = &deep;
   for (int i = 0; i < 300; ++i) innermost = &innermost->Objects().emplace_back();
   expectRefusal(deep, XmlObject());
+
+  // The test of one device that points to another; code that uses it would take it for its owner.
+  BareDevice owner("owner", false), other("other", false);
+  auto* stray = new LoneTest;
+  stray->BindTo(&other);
+  owner.AddTest(stray);
+  expectRefusal(std::vector<Device*>{&other, &owner}, std::vector<std::unique_ptr<Device>>());
 }
 
 TEST(Prompt, SuperLedOptionsBeyondTheTableArePlainAndAMalformedAnswerIsNone) {
