@@ -103,6 +103,7 @@ void ForgetFlashChip(NAL_FLASH_INFO& flash) {
   flash.FlashSize = 0;
   flash.FlashPhysicalSize = 0;
   flash.FlashMappedAddress = 0;  // The chipset's window stays mapped for the NVM, as flash_address.
+  flash.FlashMappedSpare = 0;
 }
 
 void PrepareForUse(NAL_ADAPTER_HANDLE adapter) {
