@@ -187,6 +187,10 @@ NAL_STATUS NalVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter) {
   return Call(&Slots::VerifyEepromSizeWord, adapter);
 }
 
+NAL_STATUS NalManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter) {
+  return Call(&Slots::ManuallyDetectEeprom, adapter);
+}
+
 // Flash
 
 NAL_STATUS NalGetFlashSize(NAL_ADAPTER_HANDLE adapter, u32* bytes) {

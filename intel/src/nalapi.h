@@ -132,6 +132,8 @@ NAL_STATUS NalCalculateEepromChecksum(NAL_ADAPTER_HANDLE adapter, u16* checksum)
 NAL_STATUS NalUpdateEepromChecksum(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS NalCalculateEepromSizeWord(NAL_ADAPTER_HANDLE adapter, u16* sizeWord);
 NAL_STATUS NalVerifyEepromSizeWord(NAL_ADAPTER_HANDLE adapter);
+// Has the module find the EEPROM's kind and size anew, which may take trial writes that it undoes.
+NAL_STATUS NalManuallyDetectEeprom(NAL_ADAPTER_HANDLE adapter);
 
 // Flash, by byte offset
 

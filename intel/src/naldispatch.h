@@ -83,8 +83,9 @@ struct NAL_ADAPTER_DISPATCH_TABLE {
   NAL_SLOT<NAL_STATUS, u32, u16> WriteEeprom16;        // 71
   NAL_SLOT<NAL_STATUS> UpdateEepromChecksum;           // 72
   NAL_SLOT<NAL_STATUS, u16*> CalculateEepromChecksum;  // 73
-  NAL_UNUSED_SLOT ManageabilityCrcs, GetAsfEepromSupport, WriteEepromImage, WriteEepromImageToBuffer,
-      ManuallyDetectEeprom, EraseEepromImage, GetFlashAddress;
+  NAL_UNUSED_SLOT ManageabilityCrcs, GetAsfEepromSupport, WriteEepromImage, WriteEepromImageToBuffer;
+  NAL_SLOT<NAL_STATUS> ManuallyDetectEeprom;  // 78
+  NAL_UNUSED_SLOT EraseEepromImage, GetFlashAddress;
   NAL_SLOT<NAL_STATUS, u32*> GetFlashSize;  // 81
   NAL_UNUSED_SLOT GetFlashChipId, GetFlashChipIdString;
   NAL_SLOT<NAL_STATUS, NAL_FLASH_INFO*> GetFlashInfoStructure;  // 84

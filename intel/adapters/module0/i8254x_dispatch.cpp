@@ -96,6 +96,7 @@ void FillEeprom(Table& table, NAL_MAC_TYPE type) {
   table.WriteEeprom16 = NalI8254xWriteEeprom16;
   table.UpdateEepromChecksum = NalI8254xUpdateEepromChecksum;
   table.CalculateEepromChecksum = NalI8254xCalculateEepromChecksum;
+  table.ManuallyDetectEeprom = _NalI8254xManuallyDetectEeprom;
 }
 
 void FillFlash(Table& table, NAL_MAC_TYPE type, bool throughPorts) {

@@ -53,6 +53,7 @@ bool _NalI8254xAreStoredSettingsWorkable(NAL_ADAPTER_HANDLE adapter) {
 void _NalI8254xSetEepromMode(NAL_ADAPTER_HANDLE adapter, u32 mode, u16 bits) {
   e1000_nvm_info& described = Hw(adapter)->nvm;
   NAL_EEPROM_INFO& info = adapter->EepromInfo;
+  if (mode != NAL_EEPROM_MICROWIRE && mode != NAL_EEPROM_SPI) return;
   info.EepromType = mode;
   if (mode == NAL_EEPROM_MICROWIRE) {
     described.type = e1000_nvm_microwire;

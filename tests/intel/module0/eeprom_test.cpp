@@ -39,7 +39,7 @@ TEST_P(SerialEeprom, IsNeverWrittenForHavingABadChecksum) {
 TEST_P(SerialEeprom, IsMeasuredByAForcedDetectionAndLeftAsItWas) {
   Bench bench(GetParam(), RemoveProtectedArea);
   const NvmWords image = bench.model.NvmImage();
-  _NalI8254xManuallyDetectEeprom(bench.handle);
+  EXPECT_EQ(NalManuallyDetectEeprom(bench.handle), NAL_SUCCESS);
   EXPECT_EQ(Words(bench), image.size());
   EXPECT_EQ(bench.model.NvmImage(), image);
 }
