@@ -74,7 +74,10 @@ NAL_STATUS SetUpRings(NAL_ADAPTER_HANDLE adapter) {
     NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8259xStartAdapter failed to allocate RX resources\n");
     return status;
   }
-  _NalI8259xSetupTxRxResources(adapter);
+  if (const NAL_STATUS status = _NalI8259xSetupTxRxResources(adapter)) {
+    NalMaskedDebugPrint(NAL_DBG_ERROR, "NalI8259xStartAdapter setup TX and RX resources failed\n");
+    return status;
+  }
   return NAL_SUCCESS;
 }
 
@@ -132,7 +135,7 @@ constexpr auto NalI8259xGetRegisterSetAddress = _NalGenericGetRegisterSetAddress
 u32 NalI8259xGetFifoSize(NAL_ADAPTER_HANDLE) { return kPacketMemorySize; }
 
 NAL_STATUS _NalI8259xReadFifo32(NAL_ADAPTER_HANDLE adapter, u32 index, u32* value) {
-  if (index >= kPacketMemorySize / 4) return NAL_INVALID_PARAMETER;
+  if (value == nullptr || index >= kPacketMemorySize / 4) return NAL_INVALID_PARAMETER;
   const bool receive = index * 4 < kReceiveMemorySize;
   const u32 offset = index * 4 - (receive ? 0 : kReceiveMemorySize);
   const u32 window = receive ? reg::kReceiveMemoryWindow : reg::kTransmitMemoryWindow;

@@ -7,13 +7,23 @@
 
 #include "intel/shared/ixgb/hw.h"
 
-// A descriptor ring with one buffer for each descriptor; all empty until it is allocated.
+// A descriptor ring with one buffer for each descriptor; all empty until it is allocated. The record
+// owns its DMA blocks: the host reaches them at RingAddress() and BufferAddresses(i), the controller at
+// RingPhysicalAddress() and BufferPhysicalAddresses(i).
 struct NAL_I8259X_QUEUE {
   NalDmaBlock Ring;
   u32 DescriptorCount;
   u32 NextToClean;  // receive: the next descriptor to read
-  u32 NextToUse;    // transmit: the next descriptor to fill
+  u32 NextToUse;    // transmit: the next descriptor to fill; receive: the frames that the last count found
+  u32 FreeCount;    // transmit: the free descriptors that the last send found
   std::unique_ptr<NalDmaBlock[]> Buffers;
+
+  u64 RingPhysicalAddress() const { return Ring.PhysicalAddress(); }
+  u64 RingAddress() const { return Ring.Address(); }
+  u32 BufferCount() const { return Buffers ? DescriptorCount : 0; }
+  // `index` is below BufferCount().
+  u64 BufferPhysicalAddresses(u32 index) const { return Buffers[index].PhysicalAddress(); }
+  u64 BufferAddresses(u32 index) const { return Buffers[index].Address(); }
 };
 
 // The two views of the statistics: register by register, and with each pair of registers as one
@@ -54,8 +64,8 @@ NAL_STATUS NalI8259xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 co
 NAL_STATUS NalI8259xAllocateReceiveResources(NAL_ADAPTER_HANDLE adapter, u32 count);
 NAL_STATUS NalI8259xFreeTransmitResources(NAL_ADAPTER_HANDLE adapter);
 NAL_STATUS NalI8259xFreeReceiveResources(NAL_ADAPTER_HANDLE adapter);
-// Empties both rings, which must exist, and gives them to the controller.
-void _NalI8259xSetupTxRxResources(NAL_ADAPTER_HANDLE adapter);
+// Empties both rings, which must exist, and gives them to the controller. Always 0.
+NAL_STATUS _NalI8259xSetupTxRxResources(NAL_ADAPTER_HANDLE adapter);
 // The control registers' working values; both units are left off.
 void _Nal8259xSetupTxRxDefaults(NAL_ADAPTER_HANDLE adapter);
 

@@ -28,7 +28,7 @@ constexpr u32 kRingAlignment = 4096;
 constexpr u32 kFreeDescriptorsToSend = 3;
 
 u64 Slot(const NAL_I8259X_QUEUE& queue, u32 index) {
-  return queue.Ring.Address() + index * sizeof(Descriptor);
+  return queue.RingAddress() + index * sizeof(Descriptor);
 }
 Descriptor ReadSlot(const NAL_I8259X_QUEUE& queue, u32 index) {
   return NalReadDma<Descriptor>(Slot(queue, index));
@@ -36,7 +36,7 @@ Descriptor ReadSlot(const NAL_I8259X_QUEUE& queue, u32 index) {
 bool IsDone(const NAL_I8259X_QUEUE& queue, u32 index) { return ReadSlot(queue, index).status & kStatusDone; }
 
 void ArmReceiveSlot(const NAL_I8259X_QUEUE& queue, u32 index) {
-  NalWriteDma(Slot(queue, index), Descriptor{.buffer = queue.Buffers[index].PhysicalAddress()});
+  NalWriteDma(Slot(queue, index), Descriptor{.buffer = queue.BufferPhysicalAddresses(index)});
 }
 
 NAL_STATUS AllocateQueue(NAL_I8259X_QUEUE& queue, u32 count) {
@@ -59,8 +59,8 @@ NAL_STATUS AllocateQueue(NAL_I8259X_QUEUE& queue, u32 count) {
 
 void ProgramRing(NAL_ADAPTER_HANDLE adapter, const reg::Ring& registers, NAL_I8259X_QUEUE& queue, u32 tail) {
   queue.NextToClean = queue.NextToUse = 0;
-  NalWriteMacRegister32(adapter, registers.base_low, NalLow32(queue.Ring.PhysicalAddress()));
-  NalWriteMacRegister32(adapter, registers.base_high, NalHigh32(queue.Ring.PhysicalAddress()));
+  NalWriteMacRegister32(adapter, registers.base_low, NalLow32(queue.RingPhysicalAddress()));
+  NalWriteMacRegister32(adapter, registers.base_high, NalHigh32(queue.RingPhysicalAddress()));
   NalWriteMacRegister32(adapter, registers.length, queue.DescriptorCount * sizeof(Descriptor));
   NalWriteMacRegister32(adapter, registers.head, 0);
   NalWriteMacRegister32(adapter, registers.tail, tail);
@@ -68,8 +68,9 @@ void ProgramRing(NAL_ADAPTER_HANDLE adapter, const reg::Ring& registers, NAL_I82
 
 void _NalI8259xSetupTransmitStructures(NAL_ADAPTER_HANDLE adapter) {
   NAL_I8259X_QUEUE& queue = Family(adapter).TxQueue;
-  NalKMemset(queue.Ring.Address(), 0, queue.DescriptorCount * sizeof(Descriptor));
+  NalKMemset(queue.RingAddress(), 0, queue.DescriptorCount * sizeof(Descriptor));
   ProgramRing(adapter, reg::kTransmitRing, queue, 0);
+  queue.FreeCount = queue.DescriptorCount;
 }
 
 void _NalI8259xSetupReceiveStructures(NAL_ADAPTER_HANDLE adapter) {
@@ -117,9 +118,10 @@ NAL_STATUS NalI8259xFreeReceiveResources(NAL_ADAPTER_HANDLE adapter) {
   return NAL_SUCCESS;
 }
 
-void _NalI8259xSetupTxRxResources(NAL_ADAPTER_HANDLE adapter) {
+NAL_STATUS _NalI8259xSetupTxRxResources(NAL_ADAPTER_HANDLE adapter) {
   _NalI8259xSetupReceiveStructures(adapter);
   _NalI8259xSetupTransmitStructures(adapter);
+  return NAL_SUCCESS;
 }
 
 // What the single bits of these values do is not documented.
@@ -148,15 +150,15 @@ NAL_STATUS _NalI8259xTransmitDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter
                                                       const NAL_GENERIC_DESCRIPTOR* descriptor) {
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   if (descriptor == nullptr) return NAL_INVALID_PARAMETER;
-  if (FreeTransmitDescriptors(adapter) < kFreeDescriptorsToSend) return ResourceUnavailable();
-
   NAL_I8259X_QUEUE& queue = Family(adapter).TxQueue;
+  queue.FreeCount = FreeTransmitDescriptors(adapter);
+  if (queue.FreeCount < kFreeDescriptorsToSend) return ResourceUnavailable();
+
   auto entry = std::bit_cast<Descriptor>(*descriptor);
   if ((entry.control & kTypeMask) != 0 && data != nullptr) {
     if (length > kBufferSize) return PacketTooLarge();
-    const NalDmaBlock& buffer = queue.Buffers[queue.NextToUse];
-    NalUtoKMemcpy(buffer.Address(), data, length);
-    entry.buffer = buffer.PhysicalAddress();
+    NalUtoKMemcpy(queue.BufferAddresses(queue.NextToUse), data, length);
+    entry.buffer = queue.BufferPhysicalAddresses(queue.NextToUse);
     entry.control |= length;
   }
   NalWriteDma(Slot(queue, queue.NextToUse), entry);
@@ -199,7 +201,7 @@ NAL_STATUS _NalI8259xReceiveDataAndDescriptorOnQueue(NAL_ADAPTER_HANDLE adapter,
 
   if (buffer != nullptr && length != nullptr && *length != 0) {
     *length = std::min({*length, entry.control & kReceivedLengthMask, kBufferSize});
-    NalKtoUMemcpy(buffer, queue.Buffers[queue.NextToClean].Address(), *length);
+    NalKtoUMemcpy(buffer, queue.BufferAddresses(queue.NextToClean), *length);
   }
   _NalI8259xGiveRxDescToHardware(adapter, queue);
   return NAL_SUCCESS;
@@ -218,9 +220,10 @@ NAL_STATUS _NalI8259xGetTransmitResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter,
 
 NAL_STATUS _NalI8259xGetReceiveResourceCountOnQueue(NAL_ADAPTER_HANDLE adapter, u32, u32* count) {
   if (count == nullptr) return NAL_INVALID_PARAMETER;
-  const NAL_I8259X_QUEUE& queue = Family(adapter).RxQueue;
+  NAL_I8259X_QUEUE& queue = Family(adapter).RxQueue;
   const u32 size = queue.DescriptorCount;
-  *count = 0;
-  while (*count < size && IsDone(queue, (queue.NextToClean + *count) % size)) ++*count;
+  u32 found = 0;
+  while (found < size && IsDone(queue, (queue.NextToClean + found) % size)) ++found;
+  *count = queue.NextToUse = found;
   return NAL_SUCCESS;
 }

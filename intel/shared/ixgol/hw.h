@@ -16,11 +16,24 @@ enum class ixgol_eeprom_type : u32 { kUnset = 0, kPresent = 1 };
 
 struct ixgol_hw;
 
+// An operation that this system never fills in: every table has room for it, no caller uses it.
+using ixgol_unused_op = s32 (*)(ixgol_hw* hw);
+
 struct ixgol_mac_info {
   struct {
     u32 (*read_indexed_reg)(ixgol_hw* hw, u32 number);
     s32 (*write_indexed_reg)(ixgol_hw* hw, u32 number, u32 value);
+    ixgol_unused_op init_hw;
+    ixgol_unused_op reset_hw;
+    ixgol_unused_op start_hw;
+    ixgol_unused_op clear_hw_counters;
+    ixgol_unused_op get_media_type;
     s32 (*get_mac_addr)(ixgol_hw* hw, u8* address);
+    ixgol_unused_op stop_adapter;
+    ixgol_unused_op setup_link;
+    ixgol_unused_op setup_link_speed;
+    ixgol_unused_op check_link;
+    ixgol_unused_op get_link_capabilities;
   } ops;
   ixgol_mac_type type;
 };
@@ -29,8 +42,12 @@ struct ixgol_phy_info {
   struct {
     s32 (*identify)(ixgol_hw* hw);
     s32 (*init)(ixgol_hw* hw);
+    ixgol_unused_op reset;
     s32 (*read_reg)(ixgol_hw* hw, u32 number, u16* data);
     s32 (*write_reg)(ixgol_hw* hw, u32 number, u16 data);
+    ixgol_unused_op setup_link;
+    ixgol_unused_op setup_link_speed;
+    ixgol_unused_op check_link;
   } ops;
   ixgol_phy_type type;
   u32 addr;
@@ -42,6 +59,7 @@ struct ixgol_eeprom_info {
     s32 (*read)(ixgol_hw* hw, u16 offset, u16* data);
     s32 (*write)(ixgol_hw* hw, u16 offset, u16 data);
     s32 (*validate_sw_signature)(ixgol_hw* hw);
+    ixgol_unused_op update_sw_signature;
     u16 (*get_sw_section_start)(ixgol_hw* hw);
   } ops;
   ixgol_eeprom_type type;

@@ -147,7 +147,7 @@ TEST_F(First10g, LengthsAreKeptToTheirBuffers) {
   EXPECT_EQ(Receive(adapter), Frame());
 
   Send(adapter, FrameTo(model, 64));
-  model.DmaStore<u16>(ixgb::Family(adapter).RxQueue.Ring.PhysicalAddress() + 16 + 8, 0xFFFF);
+  model.DmaStore<u16>(ixgb::Family(adapter).RxQueue.RingPhysicalAddress() + 16 + 8, 0xFFFF);
   EXPECT_EQ(Receive(adapter).size(), 4096u);
 }
 
