@@ -24,15 +24,20 @@ u64 HandleOf(const PciFunction& function) { return reinterpret_cast<u64>(&functi
 }  // namespace
 
 bool Driver::Serve(unsigned long request, void* block) {
+  const Request parsed(block);
+  const u32 size = DataSizeOf(request, parsed.function());
+  if (size == 0) return false;
+  if (parsed.size() != size) {
+    MachineCheck("driver request %#lx function %lu: %u bytes of data where it takes %u", request,
+                 parsed.function(), parsed.size(), size);
+  }
   switch (request) {
     case kSystemGroup:
-      return ServeSystem(Request(block));
+      return ServeSystem(parsed);
     case kConfigurationGroup:
-      return ServeConfiguration(Request(block));
-    case kDeviceGroup:
-      return ServeDevice(Request(block));
+      return ServeConfiguration(parsed);
     default:
-      return false;
+      return ServeDevice(parsed);
   }
 }
 

@@ -48,6 +48,39 @@ enum DeviceFunction : u64 {
   kWriteExpressByte = 13,
 };
 
+// The size of the data part that each function takes.
+struct RequestSize {
+  unsigned long group;
+  u64 function;
+  u32 size;
+};
+inline constexpr RequestSize kRequestSizes[] = {
+    {kSystemGroup, kReadPort8, 16},         {kSystemGroup, kReadPort16, 16},
+    {kSystemGroup, kReadPort32, 16},        {kSystemGroup, kWritePort8, 16},
+    {kSystemGroup, kWritePort32, 16},       {kSystemGroup, kReadRegister8, 16},
+    {kSystemGroup, kReadRegister16, 16},    {kSystemGroup, kReadRegister32, 16},
+    {kSystemGroup, kWriteRegister8, 24},    {kSystemGroup, kWriteRegister16, 24},
+    {kSystemGroup, kWriteRegister32, 24},   {kSystemGroup, kMapAddress, 40},
+    {kSystemGroup, kUnmapAddress, 40},      {kSystemGroup, kDelay, 4},
+    {kSystemGroup, kAllocateMemory, 32},    {kSystemGroup, kFreeMemory, 16},
+    {kSystemGroup, kFillMemory, 24},        {kSystemGroup, kCopyToProcess, 24},
+    {kSystemGroup, kCopyFromProcess, 24},   {kConfigurationGroup, kReadDword, 32},
+    {kConfigurationGroup, kWriteDword, 32}, {kConfigurationGroup, kWriteMasked, 40},
+    {kDeviceGroup, kIsInUse, 24},           {kDeviceGroup, kMarkInUse, 24},
+    {kDeviceGroup, kRequestRegions, 104},   {kDeviceGroup, kReleaseRegions, 104},
+    {kDeviceGroup, kGetUsers, 4},           {kDeviceGroup, kAddUser, 4},
+    {kDeviceGroup, kRemoveUser, 4},         {kDeviceGroup, kGetVersion, 32},
+    {kDeviceGroup, kReadExpressByte, 32},   {kDeviceGroup, kWriteExpressByte, 32},
+};
+
+// 0 for a function that the driver does not know.
+constexpr u32 DataSizeOf(unsigned long group, u64 function) {
+  for (const RequestSize& row : kRequestSizes) {
+    if (row.group == group && row.function == function) return row.size;
+  }
+  return 0;
+}
+
 // Offsets from the start of the block.
 namespace field {
 inline constexpr size_t kFunction = 0, kDataSize = 8, kData = 16, kResult = 16;
@@ -69,6 +102,7 @@ class Driver::Request {
   }
 
   u64 function() const { return function_; }
+  u32 size() const { return size_; }
 
   template <typename T>
   T Get(size_t offset) const {

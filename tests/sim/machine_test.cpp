@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "sim/driver/driver.h"
 #include "sim/hardware/host_memory.h"
 #include "tests/support/paths.h"
 #include "tests/support/program.h"
@@ -85,6 +86,26 @@ TEST(SimulatorDeathTest, DmaOutsideAllocatedMemoryAbortsTheRun) {
   EXPECT_DEATH(memory.At(high & 0xFFFFFFFF, 1), "outside allocated memory");
   memory.Free(block);
   EXPECT_DEATH(memory.At(block, 1), "outside allocated memory");
+}
+
+TEST(SimulatorDeathTest, DriverRequestOfAnotherSizeAbortsTheRun) {
+  sim::PciBus bus;
+  sim::HostMemory memory;
+  sim::Driver driver(bus, memory);
+  struct Block {
+    sim::u64 function;
+    sim::u32 size;
+    sim::u32 unused;
+    sim::u8 data[104];
+  };
+  Block userCount{.function = 5, .size = 4};  // 0x804: the driver's user count
+  EXPECT_TRUE(driver.Serve(0x804, &userCount));
+  Block unknown{.function = 8, .size = 4};
+  EXPECT_FALSE(driver.Serve(0x804, &unknown));
+  Block registerRead{.function = 15, .size = 24};  // 0x801: a register read takes 16
+  EXPECT_DEATH(driver.Serve(0x801, &registerRead), "24 bytes of data where it takes 16");
+  Block regions{.function = 3, .size = 40};
+  EXPECT_DEATH(driver.Serve(0x804, &regions), "40 bytes of data where it takes 104");
 }
 
 }  // namespace
