@@ -108,6 +108,7 @@ s32 e1000_set_mac_type(e1000_hw* hw) {
 }
 
 s32 e1000_setup_init_funcs(e1000_hw* hw, bool init_device) {
+  E1000_TRACE_ENTRY();
   E1000_TRY(E1000_EXPLAIN(e1000_set_mac_type(hw), "%s: ERROR: MAC type could not be set properly.\n"));
   if (hw->hw_addr == 0) return E1000_EXPLAIN(E1000_ERR_CONFIG, "%s: ERROR: Registers not mapped\n");
 
@@ -125,22 +126,26 @@ s32 e1000_setup_init_funcs(e1000_hw* hw, bool init_device) {
 }
 
 s32 e1000_init_mac_params(e1000_hw* hw) {
+  E1000_TRACE_ENTRY();
   return RunSetUp(hw, hw->mac.ops.init_mac_params, "%s: mac.init_mac_params was NULL\n",
                   "%s: MAC Initialization Error\n");
 }
 
 s32 e1000_init_nvm_params(e1000_hw* hw) {
+  E1000_TRACE_ENTRY();
   if (hw->nvm.ops.init_nvm_params) hw->nvm.spi_write_delay_ms = 10;
   return RunSetUp(hw, hw->nvm.ops.init_nvm_params, "%s: nvm.init_nvm_params was NULL\n",
                   "%s: NVM Initialization Error\n");
 }
 
 s32 e1000_init_phy_params(e1000_hw* hw) {
+  E1000_TRACE_ENTRY();
   return RunSetUp(hw, hw->phy.ops.init_phy_params, "%s: phy.init_phy_params was NULL\n",
                   "%s: PHY Initialization Error\n");
 }
 
 s32 e1000_init_mbx_params(e1000_hw* hw) {
+  E1000_TRACE_ENTRY();
   return RunSetUp(hw, hw->mbx.ops.init_mbx_params, "%s: mbx.init_mbx_params was NULL\n",
                   "%s: Mailbox Initialization Error\n");
 }

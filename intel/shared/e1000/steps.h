@@ -18,6 +18,9 @@
 #define E1000_DEBUG(format, ...) \
   NalMaskedDebugPrint(NAL_DBG_SHARED_CODE, format, __func__ __VA_OPT__(, ) __VA_ARGS__)
 
+// The trace that a function has been entered.
+#define E1000_TRACE_ENTRY() NalMaskedDebugPrint(NAL_DBG_ENTRY, "Entering %s\n", __func__)
+
 // `result`, after a debug message if it is a failure.
 #define E1000_EXPLAIN(result, format) e1000::Explain(result, format, __func__)
 
