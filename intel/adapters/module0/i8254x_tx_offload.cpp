@@ -127,6 +127,10 @@ bool _NalI8254xSetupTxOffloadInDesc(NAL_ADAPTER_HANDLE adapter, Descriptor& data
 NAL_STATUS _NalI8254xSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter, u32 queue, Descriptor& data) {
   Descriptor context{};
   if (!_NalI8254xSetupTxOffloadInDesc(adapter, data, context)) return NAL_SUCCESS;
+  // The frame must fit behind its context, or a context would be left in the ring without it.
+  u32 room = 0;
+  if (const NAL_STATUS status = _NalGetTransmitResourceCountOnQueue(adapter, queue, &room)) return status;
+  if (room < (data.Command & txd::kEndOfPacket ? 3u : 4u) + 1) return ResourceUnavailable();
   const auto generic = std::bit_cast<NAL_GENERIC_DESCRIPTOR>(context);
   return _NalI8254xTransmitDescriptorOnQueue(adapter, queue, &generic);
 }

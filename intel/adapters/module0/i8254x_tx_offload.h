@@ -6,8 +6,9 @@
 
 // For a queue of the second descriptor form. When the offload mode has segmentation or a transmit
 // checksum on and the adapter's PacketContext asks for it, places a context descriptor on `queue` and
-// marks `data` to use it. 0 when the frame needs none; otherwise the status of placing the context,
-// after which `data` must not be queued unless it is 0.
+// marks `data` to use it. 0 when the frame needs none; ResourceUnavailable, with nothing placed, when
+// the queue has no room for both; otherwise the status of placing the context, after which `data`
+// must not be queued unless it is 0.
 NAL_STATUS _NalI8254xSetupHwOffloadInDesc(NAL_ADAPTER_HANDLE adapter, u32 queue,
                                           NAL_I8254X_TX_DESCRIPTOR& data);
 

@@ -129,6 +129,29 @@ TEST(GigabitTransmit, OffloadsAreToldInAContextDescriptorBeforeTheFrame) {
   }
 }
 
+TEST(GigabitTransmit, AnOffloadedFrameWithoutRoomBehindItsContextLeavesTheRingAlone) {
+  Looped bench("105e");
+  bench.model.data_path().set_stalled(true);
+  NalSetTxDescriptorType(bench.handle, NAL_DESCRIPTOR_ADVANCED);
+  NalSetOffloadMode(bench.handle, NAL_OFFLOAD_TSO);
+  const Frame frame = FrameTo(bench.model, 100);
+  u32 room = 0;
+  while (NalGetTransmitResourceCountOnQueue(bench.handle, 0, &room) == NAL_SUCCESS && room > 3) {
+    ASSERT_EQ(Text(bench.Queue(frame)), "Success");
+  }
+  ASSERT_EQ(room, 3u);  // Enough for a frame, not for a frame and its context.
+
+  const u32 next = bench.tx().NextToUse;
+  bench.handle->PacketContext = {.Flags = NAL_PACKET_IPV4 | NAL_PACKET_TCP,
+                                 .PayloadLength = 46,
+                                 .SegmentSize = 536,
+                                 .MacHeaderLength = 14,
+                                 .IpHeaderLength = 20,
+                                 .Layer4HeaderLength = 20};
+  EXPECT_EQ(bench.Queue(frame), ResourceUnavailable());
+  EXPECT_EQ(bench.tx().NextToUse, next);
+}
+
 TEST(GigabitTransmit, AFrameThatAsksForNoOffloadThatIsOnHasNoContext) {
   Looped bench("105e");
   bench.model.data_path().set_stalled(true);
