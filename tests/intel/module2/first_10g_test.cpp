@@ -137,6 +137,7 @@ TEST_F(First10g, StalledTransmitterRunsOutOfDescriptors) {
   while (queued < 100 && Send(adapter, frame) == "Transmit packet timed out") ++queued;
   EXPECT_EQ(queued, 62u);
   EXPECT_EQ(Send(adapter, frame), "Resource is unavailable");
+  EXPECT_EQ(ixgb::Family(adapter).TxQueue.FreeCount, 2u);
 }
 
 TEST_F(First10g, LengthsAreKeptToTheirBuffers) {
