@@ -248,3 +248,8 @@ struct Version {
 };
 
 }  // namespace nalioctl
+
+// The data part follows the 16-byte header whatever its own alignment.
+static_assert(offsetof(NAL_IOCTL_REQUEST<nalioctl::Delay>, Data) == 16 &&
+              offsetof(NAL_IOCTL_REQUEST<nalioctl::Regions>, Data) == 16 &&
+              sizeof(NAL_IOCTL_REQUEST<nalioctl::Regions>) == 16 + 104);

@@ -115,8 +115,10 @@ void Driver::MapRegisters(Request request) {
   const u64 offset = physical % kPageSize;
   const u64 address = next_kernel_mapping_ + offset;
   next_kernel_mapping_ += WholePages(offset + length) + kPageSize;
-  kernel_mappings_[address] = {physical, WholePages(offset + length) - offset};
+  const u64 mapped = WholePages(offset + length) - offset;
+  kernel_mappings_[address] = {physical, mapped};
   request.Set<u64>(field::kAddress, address);
+  request.Set<u32>(field::kMapLength, static_cast<u32>(mapped));  // the bytes mapped from `physical` on
   request.Set<u32>(field::kResult, 0);
 }
 

@@ -69,6 +69,7 @@ TEST_P(InEachMode, RangeIsMappedFromAnAddressInsideAPage) {
   u64 address = 0;
   u32 length = 4;
   ASSERT_EQ(NalMmapAddress(&address, physical, &length), NAL_SUCCESS);
+  EXPECT_EQ(length, 4u) << "though the rest of the page is mapped as well";
   EXPECT_EQ(NalReadRegister32(address), 0x12345678u);
   EXPECT_EQ(NalUnmapAddress(address, physical, length), NAL_SUCCESS);
 
