@@ -37,6 +37,16 @@ TEST(Start, StopBesideAnotherUserKeepsTheDriverButClosesItsDescriptors) {
   EXPECT_EQ(CountDescriptors(), before);
 }
 
+TEST(Start, ConnectsToALoadedDriverWithoutRunningAnything) {
+  TestMachine machine;
+  machine.driver().AddOtherUser();
+  EXPECT_EQ(Text(AccessLayer(machine).status()), kPassed);
+  ASSERT_TRUE(std::filesystem::exists("/dev/nal"));
+  const std::vector<std::string> before = machine.CommandLog();
+  EXPECT_EQ(Text(AccessLayer(machine).status()), kPassed);
+  EXPECT_EQ(machine.CommandLog(), before);
+}
+
 TEST(Start, RefusesAnyOtherDriverVersion) {
   TestMachine machine;
   for (const char* version : {"1.1.0.9", "1.1.1.0-beta", ""}) {
