@@ -203,6 +203,8 @@ NAL_STATUS NalGetFlashSize(NAL_ADAPTER_HANDLE adapter, u32* bytes) {
 NAL_STATUS NalGetFlashInfoStructure(NAL_ADAPTER_HANDLE adapter, NAL_FLASH_INFO* info) {
   const NAL_STATUS status = CallFor(info, &Slots::GetFlashInfoStructure, adapter, info);
   if (status != NotImplemented()) return status;
+  // Only for the texts that the lookup makes known; the record is copied whatever the chip.
+  static_cast<void>(_NalLookupFlashChipIdAndStatus(adapter->FlashInfo.FlashId, nullptr));
   *info = adapter->FlashInfo;
   return NAL_SUCCESS;
 }
@@ -265,5 +267,7 @@ NAL_STATUS NalGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vectorMask, u
 }
 
 u32 NalGetAdapterMsiXInterruptMask(NAL_ADAPTER_HANDLE adapter) {
-  return Ask(&Slots::GetAdapterMsiXInterruptMask, adapter);
+  // Every module that fills the MSI-X query fills this slot too; without it the mask is the
+  // status itself.
+  return CallOr(0u, NotImplemented(), &Slots::GetAdapterMsiXInterruptMask, adapter);
 }

@@ -101,6 +101,8 @@ NAL_STATUS _NalWritePciConfig16(u32 offset, u16 value, NAL_DEVICE_LOCATION locat
 }
 
 NAL_STATUS NalGetPciDeviceInformation(void* buffer, u32 dwords, NAL_DEVICE_LOCATION location) {
+  // The header's own failure: made here so that its text is known to whoever meets the code.
+  static_cast<void>(InvalidPciSlot());
   if (dwords > NAL_PCI_CONFIG_DWORDS) return NAL_INVALID_PARAMETER;
   return NalGetPciExDeviceInformation(buffer, dwords, location);
 }

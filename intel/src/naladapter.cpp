@@ -45,6 +45,8 @@ void SetInitialFields(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE& device, u32 
                            .ForcedSpeedDuplex = NAL_SPEED_NOT_FORCED,
                            .LoopbackMode = NAL_LOOPBACK_MODE_UNCHANGED};
   _NalInitAdapterDefaultFunctions(adapter);
+  // Makes this text the one of code 0x2002, which a module's failed initialisation may return.
+  static_cast<void>(AdapterInitFailed());
   NalInitializeSpinLock(&adapter->TransmitBufferLock);
 }
 
@@ -114,5 +116,5 @@ u64 _NalAllocateDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u32 size, u32 alignm
 }
 
 void _NalFreeDeviceDmaMemory(NAL_ADAPTER_HANDLE adapter, u64 address, const char*, u32) {
-  if (adapter != nullptr) _NalFreeMemoryNonPagedOs(adapter, address);
+  if (adapter != nullptr && address != 0) _NalFreeMemoryNonPagedOs(adapter, address);
 }

@@ -178,4 +178,5 @@ NAL_STATUS NalGetMsiCapabilities(NAL_ADAPTER_HANDLE adapter, u32* capabilityOffs
 // 1 for an invalid handle.
 NAL_STATUS NalGetMsiXCapabilities(NAL_ADAPTER_HANDLE adapter, u32* vectorMask, u64* tableBar,
                                   u32* tableOffset, u32* capabilityOffset, bool* supported);
+// The MSI-X vectors; for an empty slot the value of NotImplemented, which no module answers.
 u32 NalGetAdapterMsiXInterruptMask(NAL_ADAPTER_HANDLE adapter);

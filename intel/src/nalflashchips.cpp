@@ -192,10 +192,13 @@ const char* FindName(u16 id) {
 }  // namespace
 
 NAL_STATUS _NalLookupFlashChipIdAndStatus(u16 id, const char** name) {
+  const NAL_STATUS unknown = FlashIdUnknown();
+  if (name != nullptr) *name = nullptr;
+  if (std::ranges::count(kIdsOfNoChip, id) != 0) return FlashDoesNotExist();
   const char* found = FindName(id);
+  if (found == nullptr) return unknown;
   if (name != nullptr) *name = found;
-  if (found != nullptr) return NAL_SUCCESS;
-  return std::ranges::count(kIdsOfNoChip, id) != 0 ? FlashDoesNotExist() : FlashIdUnknown();
+  return NAL_SUCCESS;
 }
 
 bool _NalGetFlashChipInformationById(u16 id, const NAL_FLASH_CHIP** chip) {

@@ -74,7 +74,7 @@ TEST_F(Dispatch, AdapterRegistersAndLink) {
   ENTRY(SetInterrupts, kInvalid, kEmpty, true);
   ENTRY(GetMsiCapabilities, kInvalid, kEmpty, &dword, &flag);
   ENTRY(GetMsiXCapabilities, 1, kEmpty, &dword, &qword, &flags, &state.MediaType, &flag);
-  ENTRY(GetAdapterMsiXInterruptMask, 0, 0);
+  ENTRY(GetAdapterMsiXInterruptMask, 0, kEmpty);
 }
 
 TEST_F(Dispatch, Memories) {
