@@ -87,6 +87,16 @@ TEST(First10gFlash, IsMappedAsFarAsTheEepromSays) {
   EXPECT_EQ(open.handle()->FlashInfo.FlashPhysicalSize, 0x40000u);
 }
 
+TEST(First10gStart, MakesRingsOnlyWhenItInitialisesTheHardware) {
+  sim::Machine machine({"8086:1048"});
+  OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL & ~NAL_INIT_HARDWARE);
+  const u64 allocations = machine.driver().allocation_count();
+  EXPECT_EQ(Text(NalStartAdapter(open.handle())), kPassed);
+  EXPECT_EQ(machine.driver().allocation_count(), allocations);
+  EXPECT_TRUE(ixgb::Hw(open.handle())->AdapterStopped);
+  EXPECT_EQ(Send(open.handle(), FrameTo(machine.adapter(), 64)), "Resource is unavailable");
+}
+
 // An open adapter, whose plug returns every frame.
 class First10g : public testing::Test {
  protected:
@@ -150,6 +160,14 @@ TEST_F(First10g, LengthsAreKeptToTheirBuffers) {
   Send(adapter, FrameTo(model, 64));
   model.DmaStore<u16>(ixgb::Family(adapter).RxQueue.RingPhysicalAddress() + 16 + 8, 0xFFFF);
   EXPECT_EQ(Receive(adapter).size(), 4096u);
+}
+
+TEST_F(First10g, ConfirmWithoutTriesTimesOutThoughTheFrameGoesOut) {
+  StartUnits(adapter);
+  const Frame frame = FrameTo(model, 64);
+  EXPECT_EQ(Text(_NalI8259xTransmitDataOnQueueAndConfirm(adapter, 0, frame.data(), frame.size(), 0, nullptr)),
+            "Transmit packet timed out");
+  EXPECT_EQ(Receive(adapter), frame);
 }
 
 TEST_F(First10g, CallersDescriptorsAreSentAndReturned) {

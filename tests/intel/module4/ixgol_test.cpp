@@ -103,6 +103,16 @@ TEST_F(Ixgol, DeadAdapterFailsEveryOperation) {
   EXPECT_EQ(Text(NalReadFlash8(adapter, 0, &byte)), "Hardware Failure");
 }
 
+TEST(IxgolOpen, FlashIsNeitherDescribedNorReadWithoutFlashInitialisation) {
+  sim::Machine machine({"1678:0100"});
+  OpenAdapter open(machine, AccessMode::kDriver, NAL_INIT_FULL & ~NAL_INIT_FLASH);
+  u32 size = 1;
+  EXPECT_EQ(Text(NalGetFlashSize(open.handle(), &size)), kPassed);
+  EXPECT_EQ(size, 0u);
+  u8 byte = 0;
+  EXPECT_EQ(NalReadFlash8(open.handle(), 0, &byte), NAL_INVALID_PARAMETER);
+}
+
 TEST(IxgolOpen, OtherDevicesAreNotClaimedAndABadSignatureHidesTheAddress) {
   sim::Machine machine({"1678:0100,fault=eeprom-checksum", "1678:0101"});
   OpenAdapter open(machine, AccessMode::kDirect);
