@@ -23,14 +23,38 @@ u64 HandleOf(const PciFunction& function) { return reinterpret_cast<u64>(&functi
 
 }  // namespace
 
-bool Driver::Serve(unsigned long request, void* block) {
-  const Request parsed(block);
-  const u32 size = DataSizeOf(request, parsed.function());
-  if (size == 0) return false;
-  if (parsed.size() != size) {
-    MachineCheck("driver request %#lx function %lu: %u bytes of data where it takes %u", request,
-                 parsed.function(), parsed.size(), size);
+// A caller that sends a field where the layout has none, or leaves out a preset, would have its
+// request misread by the real driver. Such a request aborts the run.
+void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, Request request) {
+  const auto fail = [&](const char* what, size_t offset) {
+    MachineCheck("driver request %#lx function %lu: %s at byte %zu", group, layout.function, what, offset);
+  };
+  if (request.size() != layout.size) {
+    MachineCheck("driver request %#lx function %lu: %u bytes of data where it takes %u", group,
+                 layout.function, request.size(), layout.size);
   }
+  if (request.Get<u32>(field::kHeaderUnused) != 0) {
+    fail("a header field that is not used is set", field::kHeaderUnused);
+  }
+  size_t offset = field::kData;
+  if (layout.status_preset_to_one) {
+    if (request.Get<u32>(field::kResult) != 1) fail("a status that is not preset to 1", offset);
+    offset += sizeof(u32);
+  }
+  for (; offset < field::kData + layout.size; ++offset) {
+    const bool passed = std::any_of(layout.in.begin(), layout.in.end(), [&](const InField& in) {
+      return offset >= in.offset && offset < size_t{in.offset} + in.width;
+    });
+    if (!passed && request.Get<u8>(offset) != 0) fail("a byte where nothing is passed is set", offset);
+  }
+}
+
+bool Driver::Serve(unsigned long request, void* block) {
+  if (block == nullptr) return false;
+  const Request parsed(block);
+  const RequestLayout* layout = LayoutOf(request, parsed.function());
+  if (layout == nullptr) return false;
+  CheckLayout(request, *layout, parsed);
   switch (request) {
     case kSystemGroup:
       return ServeSystem(parsed);

@@ -12,6 +12,8 @@
 
 namespace sim {
 
+struct RequestLayout;
+
 class Driver {
  public:
   Driver(PciBus& bus, HostMemory& memory) : bus_(bus), memory_(memory) {}
@@ -47,6 +49,7 @@ class Driver {
     bool registers = true;
   };
 
+  static void CheckLayout(unsigned long group, const RequestLayout& layout, Request request);
   bool ServeSystem(Request request);
   bool ServeConfiguration(Request request);
   bool ServeDevice(Request request);

@@ -2,6 +2,7 @@
 // apart from the component's, so that a wrong offset cannot hide on both sides.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -48,42 +49,69 @@ enum DeviceFunction : u64 {
   kWriteExpressByte = 13,
 };
 
-// The size of the data part that each function takes.
-struct RequestSize {
+// What a caller hands the driver for one function: the size of the data part and the fields that
+// it fills, by offset from the start of the block and width. Every other byte of the data part is
+// sent as zero, except a status that is preset to 1.
+struct InField {
+  u8 offset;
+  u8 width;
+};
+struct RequestLayout {
   unsigned long group;
   u64 function;
   u32 size;
-};
-inline constexpr RequestSize kRequestSizes[] = {
-    {kSystemGroup, kReadPort8, 16},         {kSystemGroup, kReadPort16, 16},
-    {kSystemGroup, kReadPort32, 16},        {kSystemGroup, kWritePort8, 16},
-    {kSystemGroup, kWritePort32, 16},       {kSystemGroup, kReadRegister8, 16},
-    {kSystemGroup, kReadRegister16, 16},    {kSystemGroup, kReadRegister32, 16},
-    {kSystemGroup, kWriteRegister8, 24},    {kSystemGroup, kWriteRegister16, 24},
-    {kSystemGroup, kWriteRegister32, 24},   {kSystemGroup, kMapAddress, 40},
-    {kSystemGroup, kUnmapAddress, 40},      {kSystemGroup, kDelay, 4},
-    {kSystemGroup, kAllocateMemory, 32},    {kSystemGroup, kFreeMemory, 16},
-    {kSystemGroup, kFillMemory, 24},        {kSystemGroup, kCopyToProcess, 24},
-    {kSystemGroup, kCopyFromProcess, 24},   {kConfigurationGroup, kReadDword, 32},
-    {kConfigurationGroup, kWriteDword, 32}, {kConfigurationGroup, kWriteMasked, 40},
-    {kDeviceGroup, kIsInUse, 24},           {kDeviceGroup, kMarkInUse, 24},
-    {kDeviceGroup, kRequestRegions, 104},   {kDeviceGroup, kReleaseRegions, 104},
-    {kDeviceGroup, kGetUsers, 4},           {kDeviceGroup, kAddUser, 4},
-    {kDeviceGroup, kRemoveUser, 4},         {kDeviceGroup, kGetVersion, 32},
-    {kDeviceGroup, kReadExpressByte, 32},   {kDeviceGroup, kWriteExpressByte, 32},
+  std::array<InField, 4> in;  // ends at the first of width 0
+  bool status_preset_to_one = false;
 };
 
-// 0 for a function that the driver does not know.
-constexpr u32 DataSizeOf(unsigned long group, u64 function) {
-  for (const RequestSize& row : kRequestSizes) {
-    if (row.group == group && row.function == function) return row.size;
+inline constexpr InField kLocationField = {24, 16};
+inline constexpr InField kClaimLocationField = {16, 16};
+inline constexpr RequestLayout kRequestLayouts[] = {
+    {kSystemGroup, kReadPort8, 16, {{{24, 2}}}},
+    {kSystemGroup, kReadPort16, 16, {{{24, 2}}}},
+    {kSystemGroup, kReadPort32, 16, {{{24, 2}}}},
+    {kSystemGroup, kWritePort8, 16, {{{18, 2}, {24, 1}}}},
+    {kSystemGroup, kWritePort32, 16, {{{18, 2}, {24, 4}}}},
+    {kSystemGroup, kReadRegister8, 16, {{{24, 8}}}},
+    {kSystemGroup, kReadRegister16, 16, {{{24, 8}}}},
+    {kSystemGroup, kReadRegister32, 16, {{{24, 8}}}},
+    {kSystemGroup, kWriteRegister8, 24, {{{24, 8}, {32, 1}}}},
+    {kSystemGroup, kWriteRegister16, 24, {{{24, 8}, {32, 2}}}},
+    {kSystemGroup, kWriteRegister32, 24, {{{24, 8}, {32, 4}}}},
+    {kSystemGroup, kMapAddress, 40, {{{32, 8}, {40, 4}}}, true},
+    {kSystemGroup, kUnmapAddress, 40, {{{24, 8}, {32, 8}, {40, 4}}}, true},
+    {kSystemGroup, kDelay, 4, {{{16, 4}}}},
+    {kSystemGroup, kAllocateMemory, 32, {{{24, 4}, {28, 4}}}},
+    {kSystemGroup, kFreeMemory, 16, {{{16, 8}}}},
+    {kSystemGroup, kFillMemory, 24, {{{16, 4}, {24, 8}, {32, 8}}}},
+    {kSystemGroup, kCopyToProcess, 24, {{{16, 8}, {24, 8}, {32, 8}}}},
+    {kSystemGroup, kCopyFromProcess, 24, {{{16, 8}, {24, 8}, {32, 8}}}},
+    {kConfigurationGroup, kReadDword, 32, {{kLocationField, {40, 4}}}},
+    {kConfigurationGroup, kWriteDword, 32, {{kLocationField, {40, 4}, {44, 4}}}},
+    {kConfigurationGroup, kWriteMasked, 40, {{kLocationField, {40, 4}, {44, 1}, {48, 4}}}},
+    {kDeviceGroup, kIsInUse, 24, {{kClaimLocationField}}},
+    {kDeviceGroup, kMarkInUse, 24, {{kClaimLocationField, {33, 1}}}},
+    {kDeviceGroup, kRequestRegions, 104, {{kLocationField}}, true},
+    {kDeviceGroup, kReleaseRegions, 104, {{kLocationField, {112, 8}}}, true},
+    {kDeviceGroup, kGetUsers, 4, {}},
+    {kDeviceGroup, kAddUser, 4, {}},
+    {kDeviceGroup, kRemoveUser, 4, {}},
+    {kDeviceGroup, kGetVersion, 32, {}},
+    {kDeviceGroup, kReadExpressByte, 32, {{kLocationField, {40, 4}}}},
+    {kDeviceGroup, kWriteExpressByte, 32, {{kLocationField, {40, 4}, {44, 1}}}},
+};
+
+// Null for a function that the driver does not know.
+constexpr const RequestLayout* LayoutOf(unsigned long group, u64 function) {
+  for (const RequestLayout& row : kRequestLayouts) {
+    if (row.group == group && row.function == function) return &row;
   }
-  return 0;
+  return nullptr;
 }
 
 // Offsets from the start of the block.
 namespace field {
-inline constexpr size_t kFunction = 0, kDataSize = 8, kData = 16, kResult = 16;
+inline constexpr size_t kFunction = 0, kDataSize = 8, kHeaderUnused = 12, kData = 16, kResult = 16;
 inline constexpr size_t kReadPort = 24, kWritePort = 18, kPortValue = 24;
 inline constexpr size_t kAddress = 24, kRegisterValue = 32, kPhysical = 32, kMapLength = 40;
 inline constexpr size_t kAllocationSize = 24, kAlignment = 28;

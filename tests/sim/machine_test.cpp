@@ -108,4 +108,43 @@ TEST(SimulatorDeathTest, DriverRequestOfAnotherSizeAbortsTheRun) {
   EXPECT_DEATH(driver.Serve(0x804, &regions), "40 bytes of data where it takes 104");
 }
 
+TEST(SimulatorDeathTest, DriverRequestWithAFieldOutOfPlaceAbortsTheRun) {
+  sim::PciBus bus;
+  sim::HostMemory memory;
+  sim::Driver driver(bus, memory);
+  struct Block {
+    sim::u64 function;
+    sim::u32 size;
+    sim::u32 unused;
+    sim::u8 data[104];  // byte n of the block is data[n - 16]
+  };
+  Block claim{.function = 2, .size = 24};  // 0x804: location at 16, wanted state at 33
+  claim.data[33 - 16] = 1;
+  EXPECT_TRUE(driver.Serve(0x804, &claim));
+  Block release{.function = 4, .size = 104, .data = {1}};  // 0x804: status preset 1, handle at 112
+  release.data[112 - 16] = 0xAB;
+  EXPECT_TRUE(driver.Serve(0x804, &release));
+
+  const struct {
+    unsigned long group;
+    Block block;
+    size_t byte;  // set to 1, or 0 for none
+    const char* fault;
+  } rows[] = {
+      {0x801, {.function = 15, .size = 16}, 18, "a byte where nothing is passed is set at byte 18"},
+      {0x801, {.function = 7, .size = 16}, 25, "a byte where nothing is passed is set at byte 25"},
+      {0x801, {.function = 25, .size = 40}, 0, "a status that is not preset to 1 at byte 16"},
+      {0x804, {.function = 3, .size = 104, .data = {1}}, 112, "nothing is passed is set at byte 112"},
+      {0x802, {.function = 4, .size = 32}, 44, "nothing is passed is set at byte 44"},
+      {0x804,
+       {.function = 5, .size = 4, .unused = 1},
+       0,
+       "a header field that is not used is set at byte 12"},
+  };
+  for (auto row : rows) {
+    if (row.byte != 0) row.block.data[row.byte - 16] = 1;
+    EXPECT_DEATH(driver.Serve(row.group, &row.block), row.fault) << row.fault;
+  }
+}
+
 }  // namespace
