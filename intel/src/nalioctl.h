@@ -60,7 +60,10 @@ struct NAL_KERNEL_DEVICE_CONTEXT {
   std::uint32_t InterruptLine = 0;
   std::uint32_t MacType = 0;
 };
-static_assert(sizeof(NAL_KERNEL_DEVICE_CONTEXT) == 24);
+static_assert(sizeof(NAL_KERNEL_DEVICE_CONTEXT) == 24 &&
+              offsetof(NAL_KERNEL_DEVICE_CONTEXT, RegisterSet) == 8 &&
+              offsetof(NAL_KERNEL_DEVICE_CONTEXT, InterruptLine) == 16 &&
+              offsetof(NAL_KERNEL_DEVICE_CONTEXT, MacType) == 20);
 
 namespace nalioctl {
 
@@ -133,7 +136,7 @@ struct RegisterRead {
   std::uint32_t Unused = 0;
   std::uint64_t Address = 0;
 };
-static_assert(sizeof(RegisterRead) == 16);
+static_assert(sizeof(RegisterRead) == 16 && offsetof(RegisterRead, Address) == 8);
 
 struct RegisterWrite {
   std::uint8_t Result = 0;  // out
@@ -152,11 +155,13 @@ struct Mapping {
   std::uint32_t Length = 0;  // when mapping also out: the bytes mapped
   std::uint8_t Unused2[12] = {};
 };
-static_assert(sizeof(Mapping) == 40 && offsetof(Mapping, Length) == 24);
+static_assert(sizeof(Mapping) == 40 && offsetof(Mapping, VirtualAddress) == 8 &&
+              offsetof(Mapping, PhysicalAddress) == 16 && offsetof(Mapping, Length) == 24);
 
 struct Delay {
   std::uint32_t Microseconds = 0;
 };
+static_assert(sizeof(Delay) == 4);
 
 struct DmaAllocation {
   std::uint64_t KernelAddress = 0;  // out; 0 is failure
@@ -165,12 +170,14 @@ struct DmaAllocation {
   std::uint64_t PhysicalAddress = 0;  // out
   std::uint64_t Unused = 0;
 };
-static_assert(sizeof(DmaAllocation) == 32 && offsetof(DmaAllocation, PhysicalAddress) == 16);
+static_assert(sizeof(DmaAllocation) == 32 && offsetof(DmaAllocation, Size) == 8 &&
+              offsetof(DmaAllocation, Alignment) == 12 && offsetof(DmaAllocation, PhysicalAddress) == 16);
 
 struct DmaRelease {
   std::uint64_t KernelAddress = 0;
   std::uint64_t Unused = 0;
 };
+static_assert(sizeof(DmaRelease) == 16);
 
 struct Fill {
   std::uint32_t Value = 0;  // its low byte is written
@@ -178,13 +185,14 @@ struct Fill {
   std::uint64_t Destination = 0;
   std::uint64_t Length = 0;
 };
-static_assert(sizeof(Fill) == 24);
+static_assert(sizeof(Fill) == 24 && offsetof(Fill, Destination) == 8 && offsetof(Fill, Length) == 16);
 
 struct Copy {
   std::uint64_t Source = 0;
   std::uint64_t Destination = 0;
   std::uint64_t Length = 0;
 };
+static_assert(sizeof(Copy) == 24 && offsetof(Copy, Destination) == 8);
 
 struct ConfigDword {
   std::uint32_t Status = 0;  // out
@@ -193,7 +201,8 @@ struct ConfigDword {
   std::uint32_t Index = 0;  // in dwords, up to 1,023
   std::uint32_t Value = 0;  // out when reading
 };
-static_assert(sizeof(ConfigDword) == 32 && offsetof(ConfigDword, Index) == 24);
+static_assert(sizeof(ConfigDword) == 32 && offsetof(ConfigDword, Location) == 8 &&
+              offsetof(ConfigDword, Index) == 24 && offsetof(ConfigDword, Value) == 28);
 
 struct ConfigMaskedWrite {
   std::uint32_t Status = 0;  // out
@@ -205,7 +214,8 @@ struct ConfigMaskedWrite {
   std::uint32_t Value = 0;
   std::uint32_t Unused3 = 0;
 };
-static_assert(sizeof(ConfigMaskedWrite) == 40 && offsetof(ConfigMaskedWrite, Value) == 32);
+static_assert(sizeof(ConfigMaskedWrite) == 40 && offsetof(ConfigMaskedWrite, ByteMask) == 28 &&
+              offsetof(ConfigMaskedWrite, Value) == 32);
 
 struct ConfigByte {
   std::uint32_t Status = 0;  // out
@@ -215,7 +225,8 @@ struct ConfigByte {
   std::uint8_t Value = 0;    // out when reading
   std::uint8_t Unused2[3] = {};
 };
-static_assert(sizeof(ConfigByte) == 32 && offsetof(ConfigByte, Value) == 28);
+static_assert(sizeof(ConfigByte) == 32 && offsetof(ConfigByte, Offset) == 24 &&
+              offsetof(ConfigByte, Value) == 28);
 
 struct Claim {
   NAL_DEVICE_LOCATION Location;
@@ -223,7 +234,7 @@ struct Claim {
   std::uint8_t InUse = 0;   // 1 claims, 0 gives back
   std::uint8_t Unused[6] = {};
 };
-static_assert(sizeof(Claim) == 24 && offsetof(Claim, InUse) == 17);
+static_assert(sizeof(Claim) == 24 && offsetof(Claim, Answer) == 16 && offsetof(Claim, InUse) == 17);
 
 struct [[gnu::packed]] Region {
   std::uint32_t Type = 0;  // NAL_RESOURCE_IO or NAL_RESOURCE_MEMORY
@@ -237,15 +248,18 @@ struct Regions {
   Region Resources[NAL_MAX_RESOURCES];  // out when requesting
   std::uint64_t DeviceHandle = 0;       // out when requesting, in when releasing
 };
-static_assert(sizeof(Regions) == 104 && offsetof(Regions, DeviceHandle) == 96);
+static_assert(sizeof(Region) == 12 && sizeof(Regions) == 104 && offsetof(Regions, Location) == 8 &&
+              offsetof(Regions, Resources) == 24 && offsetof(Regions, DeviceHandle) == 96);
 
 struct UserCount {
   std::uint32_t Count = 0;  // out when asking
 };
+static_assert(sizeof(UserCount) == 4);
 
 struct Version {
   char Text[32] = {};  // out
 };
+static_assert(sizeof(Version) == 32);
 
 }  // namespace nalioctl
 
