@@ -1,6 +1,7 @@
 // Starting and stopping the access core, its statuses and its traces.
 #include <sched.h>
 #include <sys/personality.h>
+#include <sys/utsname.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@ std::ptrdiff_t CountDescriptors() {
   return std::distance(begin(descriptors), end(descriptors));
 }
 
+std::string LoadCommand() {
+  utsname system{};
+  uname(&system);
+  return std::string("insmod /lib/modules/") + system.release + "/kernel/drivers/net/iqvlinux.ko";
+}
+
 TEST(Start, LoadsTheDriverAndTheLastStopUnloadsIt) {
   TestMachine machine;
   {
@@ -26,6 +33,21 @@ TEST(Start, LoadsTheDriverAndTheLastStopUnloadsIt) {
   }
   EXPECT_FALSE(machine.IsModuleLoaded("iqvlinux"));
   EXPECT_FALSE(std::filesystem::exists("/dev/nal"));
+  EXPECT_THAT(machine.CommandLog(),
+              testing::ElementsAre(LoadCommand(), "mknod /dev/nal c 243 0", "rmmod iqvlinux"));
+}
+
+TEST(Start, MakesTheNodeOfADriverThatIsLoadedWithoutOne) {
+  TestMachine machine;
+  machine.driver().AddOtherUser();
+  ASSERT_EQ(Text(AccessLayer(machine).status()), kPassed);
+  ASSERT_TRUE(std::filesystem::remove("/dev/nal"));
+  const std::vector<std::string> before = machine.CommandLog();
+  EXPECT_EQ(Text(AccessLayer(machine).status()), kPassed);
+  const std::vector<std::string> log = machine.CommandLog();
+  EXPECT_THAT(std::vector(log.begin() + static_cast<std::ptrdiff_t>(before.size()), log.end()),
+              testing::ElementsAre(LoadCommand(), "mknod /dev/nal c 243 0"))
+      << "the load is tried, and refused, first";
 }
 
 TEST(Start, StopBesideAnotherUserKeepsTheDriverButClosesItsDescriptors) {

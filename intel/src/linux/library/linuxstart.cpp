@@ -80,9 +80,10 @@ void InsertModule() {
   }
 }
 
-// The commands' outcomes are ignored: the connection that follows shows whether they worked.
+// The commands' outcomes are ignored: the connection that follows shows whether they worked. A
+// driver that is loaded already refuses the load, and then only the node may be missing.
 void LoadDriver() {
-  if (!FindDriverMajorNumber()) InsertModule();  // Otherwise only the node is missing.
+  InsertModule();
   if (const int node = open(kDeviceNode, O_RDONLY | O_CLOEXEC); node != -1) {
     close(node);
   } else if (const std::optional<int> major = FindDriverMajorNumber()) {
