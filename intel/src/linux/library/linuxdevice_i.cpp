@@ -128,9 +128,10 @@ NAL_STATUS _NalPostInitializeAdapterOs(NAL_ADAPTER_HANDLE adapter) {
   return NAL_SUCCESS;
 }
 
-void _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter) {
+NAL_STATUS _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter) {
+  if (adapter == nullptr) return NAL_SUCCESS;
   const std::unique_ptr<NAL_OS_CONTEXT> context(adapter->OsContext);
-  if (context == nullptr) return;
+  if (context == nullptr) return NAL_SUCCESS;
 
   // Where there is an interface, the regions are its network driver's and stay requested.
   char name[IFNAMSIZ];
@@ -150,4 +151,5 @@ void _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter) {
     NalMaskedDebugPrint(NAL_DBG_RELEASE, "After freeing kernel mode context\n");
   }
   adapter->OsContext = nullptr;
+  return NAL_SUCCESS;
 }

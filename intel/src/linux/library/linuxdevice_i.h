@@ -12,5 +12,5 @@ NAL_STATUS _NalInitializeAdapterOs(NAL_DEVICE* device, NAL_ADAPTER_HANDLE adapte
 // Tells the driver what the module has found out. Always 0.
 NAL_STATUS _NalPostInitializeAdapterOs(NAL_ADAPTER_HANDLE adapter);
 
-// Gives back what the open took, and no more.
-void _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter);
+// Gives back what the open took, and no more. Always 0, also for no adapter.
+NAL_STATUS _NalReleaseAdapterOs(NAL_ADAPTER_HANDLE adapter);
