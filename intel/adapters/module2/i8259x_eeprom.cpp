@@ -66,5 +66,7 @@ NAL_STATUS _NalI8259xDetectFlash(NAL_ADAPTER_HANDLE adapter, const NAL_DEVICE* d
 
 NAL_STATUS _NalI8259xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {
   if (adapter->FlashInfo.FlashBarAddress == 0) return FlashDoesNotExist();
-  return NalMapAndIdParallelFlash(adapter, FlashWindowSize(adapter));
+  const NAL_STATUS status = NalMapAndIdParallelFlash(adapter, FlashWindowSize(adapter));
+  if (status == NAL_SUCCESS) adapter->FlashInfo.FlashMappedSpare = 0;
+  return status;
 }
