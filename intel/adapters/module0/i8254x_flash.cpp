@@ -97,7 +97,12 @@ void _NalI8254xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {
   NAL_FLASH_INFO& flash = adapter->FlashInfo;
   const NAL_MAC_TYPE type = adapter->MacType;
   if (flash.FlashMappedAddress != 0) return;
-  if (Is82573Family(type) && !_NalI8254xIsTekoaOnboardNvmFlash(adapter)) return;
+  if (Is82573Family(type) && !_NalI8254xIsTekoaOnboardNvmFlash(adapter)) {
+    // On these controllers only a flash that holds the NVM is identified.
+    flash.FlashId = 0;
+    flash.FlashSize = flash.FlashPhysicalSize = 0;
+    return;
+  }
   if (IsChipsetLan(type) && (!Hw(adapter)->mac.fpga_platform || Hw(adapter)->flash_address != 0)) {
     return MapChipsetFlash(adapter);
   }
@@ -115,6 +120,7 @@ void _NalI8254xMapAndIdFlash(NAL_ADAPTER_HANDLE adapter) {
                         limit);
   }
   MapFlash(flash, std::min(chip.bytes, limit));
+  flash.FlashMappedSpare = 0;
 }
 
 NAL_STATUS _NalI8254xGetFlashSize(NAL_ADAPTER_HANDLE adapter, u32* bytes) {
