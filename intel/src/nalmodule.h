@@ -4,6 +4,7 @@
 #include <array>
 
 #include "intel/src/naldispatch.h"
+#include "intel/src/nalstatus.h"
 
 inline constexpr u32 NAL_MODULE_COUNT = 10;
 
@@ -22,6 +23,45 @@ struct NAL_MODULE_INTERFACE {
   // Describes a virtual function; null in a module that has none.
   NAL_STATUS (*GetDeviceInformation)(NAL_DEVICE* device, NAL_DEVICE_LOCATION location) = nullptr;
 };
+
+// Every module N also offers these four, which no caller in the core's list needs except the
+// description of a virtual function. No module here has branding texts or makes virtual functions:
+// the branding text is NotImplemented, the scan finds none, and a virtual function's location is
+// not described (1, and the record untouched). A module is active when it drives some device.
+#define NAL_DECLARE_MODULE_ENTRIES(N)                                                             \
+  NAL_STATUS NalGetDeviceBrandingStringModule##N(const NAL_DEVICE_LOCATION* location, char* text, \
+                                                 u32* size);                                      \
+  bool NalIsActiveModule##N();                                                                    \
+  NAL_STATUS NalModuleScanForVirtualDevicesModule##N(const NAL_DEVICE_LOCATION* parent,           \
+                                                     NAL_DEVICE_LOCATION* locations, u32* count); \
+  NAL_STATUS NalModuleGetDeviceInformationModule##N(NAL_DEVICE* device, NAL_DEVICE_LOCATION location);
+NAL_DECLARE_MODULE_ENTRIES(0)
+NAL_DECLARE_MODULE_ENTRIES(1)
+NAL_DECLARE_MODULE_ENTRIES(2)
+NAL_DECLARE_MODULE_ENTRIES(3)
+NAL_DECLARE_MODULE_ENTRIES(4)
+NAL_DECLARE_MODULE_ENTRIES(5)
+NAL_DECLARE_MODULE_ENTRIES(6)
+NAL_DECLARE_MODULE_ENTRIES(7)
+NAL_DECLARE_MODULE_ENTRIES(8)
+NAL_DECLARE_MODULE_ENTRIES(9)
+#undef NAL_DECLARE_MODULE_ENTRIES
+
+// Defines the four for module N, in one file for each N.
+#define NAL_DEFINE_MODULE_ENTRIES(N, active)                                                           \
+  NAL_STATUS NalGetDeviceBrandingStringModule##N(const NAL_DEVICE_LOCATION*, char*, u32*) {            \
+    return NotImplemented();                                                                           \
+  }                                                                                                    \
+  bool NalIsActiveModule##N() { return active; }                                                       \
+  NAL_STATUS NalModuleScanForVirtualDevicesModule##N(const NAL_DEVICE_LOCATION*, NAL_DEVICE_LOCATION*, \
+                                                     u32* count) {                                     \
+    if (count == nullptr) return NAL_INVALID_PARAMETER;                                                \
+    *count = 0;                                                                                        \
+    return NAL_SUCCESS;                                                                                \
+  }                                                                                                    \
+  NAL_STATUS NalModuleGetDeviceInformationModule##N(NAL_DEVICE*, NAL_DEVICE_LOCATION) {                \
+    return NAL_INVALID_PARAMETER;                                                                      \
+  }
 
 // Modules 5 to 9 are empty: they support no device, refuse every adapter with DeviceNotSupported and
 // have the validity code 0, which is not theirs.

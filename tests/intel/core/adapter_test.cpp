@@ -148,18 +148,32 @@ TEST(Open, EmptyModulesDriveNothing) {
     bool (*is_supported)(const NAL_DEVICE_LOCATION*);
     NAL_INITIALIZE_ADAPTER initialize;
     u32 (*validity_code)();
+    bool (*is_active)();
+    NAL_STATUS (*scan_virtual)(const NAL_DEVICE_LOCATION*, NAL_DEVICE_LOCATION*, u32*);
+    NAL_STATUS (*describe)(NAL_DEVICE*, NAL_DEVICE_LOCATION);
   } modules[] = {
-      {NalIsSupportedDeviceModule5, NalInitializeAdapterModule5, NalGetValidityCodeModule5},
-      {NalIsSupportedDeviceModule6, NalInitializeAdapterModule6, NalGetValidityCodeModule6},
-      {NalIsSupportedDeviceModule7, NalInitializeAdapterModule7, NalGetValidityCodeModule7},
-      {NalIsSupportedDeviceModule8, NalInitializeAdapterModule8, NalGetValidityCodeModule8},
-      {NalIsSupportedDeviceModule9, NalInitializeAdapterModule9, NalGetValidityCodeModule9},
+#define MODULE(N)                           \
+  {NalIsSupportedDeviceModule##N,           \
+   NalInitializeAdapterModule##N,           \
+   NalGetValidityCodeModule##N,             \
+   NalIsActiveModule##N,                    \
+   NalModuleScanForVirtualDevicesModule##N, \
+   NalModuleGetDeviceInformationModule##N}
+      MODULE(5), MODULE(6), MODULE(7), MODULE(8), MODULE(9),
+#undef MODULE
   };
   for (const auto& module : modules) {
     EXPECT_FALSE(module.is_supported(&location));
     EXPECT_EQ(Text(module.initialize(nullptr, &handle, NAL_INIT_FULL, location)),
               "This module does not support this device");
     EXPECT_EQ(module.validity_code(), 0u);
+    EXPECT_FALSE(module.is_active());
+    u32 count = 5;
+    EXPECT_EQ(module.scan_virtual(&location, nullptr, &count), NAL_SUCCESS);
+    EXPECT_EQ(count, 0u);
+    NAL_DEVICE device{.VendorId = 0x1234};
+    EXPECT_EQ(module.describe(&device, location), NAL_INVALID_PARAMETER);
+    EXPECT_EQ(device.VendorId, 0x1234) << "the record is left as it was";
   }
   EXPECT_EQ(machine.board().access_count(), 0u);
 }
