@@ -77,6 +77,20 @@ TEST(First10gOptics, AreToldApartByTheirVendorName) {
   EXPECT_EQ(ixgb::Hw(open.handle())->PhyType, ixgb_optics::kTxn17201);
 }
 
+TEST(First10gLink, ThatNeverAlignsIsGivenUpAfterEightResets) {
+  sim::Machine machine({"8086:1048,fault=no-link"});
+  OpenAdapter open(machine);
+  sim::RegisterFile& registers = machine.adapter<Model>().registers();
+  u32 statusReads = 0;
+  registers.OnRead(0x0010, [&] {
+    ++statusReads;
+    return registers[0x0010];
+  });
+  ixgb_check_for_link(ixgb::Hw(open.handle()));
+  EXPECT_FALSE(ixgb::Hw(open.handle())->LinkUp);
+  EXPECT_EQ(statusReads, 1u + 8 + 7 * 256);  // the first reset is given 8 polls, each later one 256
+}
+
 TEST(First10gFlash, IsMappedAsFarAsTheEepromSays) {
   sim::Machine machine({"8086:1048"});
   machine.adapter<Model>().memories().SetEepromWord(15, 1 << 9);
