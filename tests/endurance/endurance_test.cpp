@@ -1,28 +1,24 @@
 // A host that stays up: round after round of the component's whole life, in one process.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <filesystem>
 
 #include "platform/zelcommon/files.h"
 #include "sim/machine.h"
+#include "tests/endurance/heap_in_use.h"
 #include "tests/support/component.h"
-
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
 constexpr int kRounds = 1000;
 constexpr int kSelfTestInterval = 50;
-
-// What is in use, whether or not anything still points to it.
-size_t HeapBytes() {
-  if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
-  return mallinfo2().uordblks + mallinfo2().hblkhd;
-}
+// A few blocks whose size depends on timing come and go between rounds. A 16-byte object kept in
+// each round adds sixteen times as much over the rounds.
+constexpr size_t kHeapSlackBytes = 1024;
 
 struct Usage {
-  size_t heapBytes = HeapBytes();
+  // What is in use, whether or not anything still points to it.
+  size_t heapBytes = endurance::HeapBytesInUse();
   size_t descriptors = ListDirectory("/proc/self/fd").size();
   size_t threads = ListDirectory("/proc/self/task").size();
 };
@@ -58,7 +54,7 @@ TEST(Endurance, AThousandRoundsLeaveDescriptorsAndMemoryFlat) {
 
   EXPECT_EQ(after.descriptors, before.descriptors);
   EXPECT_EQ(after.threads, before.threads);
-  EXPECT_LE(after.heapBytes, before.heapBytes);
+  EXPECT_LE(after.heapBytes, before.heapBytes + kHeapSlackBytes);
   EXPECT_TRUE(machine.driver().Leftovers().empty());
 }
 
