@@ -1,5 +1,6 @@
 // Finding and reaching each kind of PHY, and what it reports of its cable.
 #include "intel/shared/e1000/phy.h"
+#include "intel/shared/e1000/phy_igp.h"
 #include "tests/intel/e1000/board.h"
 
 namespace e1000test {
@@ -188,6 +189,64 @@ ROW_TEST(LowPowerLinkUp, ExcludesSmartSpeed, kLplus) {
     EXPECT_EQ((value & row.bit) != 0, active);
     EXPECT_EQ((Peek(board.model, igp::PORT_CONFIG) & igp::kSmartSpeed) != 0, !active);
   }
+}
+
+// The MDIO writes that `work` makes, as register number and data.
+std::vector<std::pair<u32, u16>> MdioWrites(Board& board, const std::function<void()>& work) {
+  std::vector<std::pair<u32, u16>> writes;
+  board.model.set_observer([&writes](u32 offset, u32 command, GigabitAdapter::Via) {
+    if (offset == reg::MDIC && (command & mdic::kWrite))
+      writes.emplace_back(command >> 16 & 31, command & 0xFFFF);
+  });
+  work();
+  board.model.set_observer({});
+  return writes;
+}
+
+TEST(IgpPaging, SelectsThePageOnlyAboveRegister15) {
+  Board board("105e");
+  u16 value = 0;
+  EXPECT_TRUE(MdioWrites(board, [&] { e1000_read_phy_reg(board.hw, 15, &value); }).empty());
+  EXPECT_THAT(MdioWrites(board, [&] { e1000_read_phy_reg(board.hw, 16, &value); }),
+              testing::ElementsAre(std::pair<u32, u16>{31, 16}));
+  EXPECT_THAT(MdioWrites(board, [&] { e1000_write_phy_reg(board.hw, 0x2F5B, 0x9018); }),
+              testing::ElementsAre(std::pair<u32, u16>{31, 0x2F5B}, std::pair<u32, u16>{27, 0x9018}));
+}
+
+TEST(Advertisement, OfAnUnknownFlowControlModeWritesNothing) {
+  Board board("105e");
+  board.hw->fc.current_mode = static_cast<e1000_fc_mode>(0xFF);
+  s32 result = 0;
+  EXPECT_TRUE(MdioWrites(board, [&] { result = e1000_phy_setup_autoneg(board.hw); }).empty());
+  EXPECT_EQ(result, E1000_ERR_CONFIG);
+}
+
+TEST(IgpSetUp, WithoutNegotiationStopsAfterTheCrossover) {
+  Board board("105e");
+  board.hw->mac.autoneg = false;
+  board.hw->phy.reset_disable = false;
+  board.hw->phy.original_ms_type = MasterSlave::kForceMaster;
+  s32 result = -1;
+  const auto writes = MdioWrites(board, [&] { result = e1000_copper_link_setup_igp(board.hw); });
+  EXPECT_EQ(result, E1000_SUCCESS);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back().first, 18u);
+  EXPECT_EQ(board.hw->phy.original_ms_type, MasterSlave::kForceMaster);
+}
+
+TEST(BlankPhyId, IsReadTwiceMoreInSlowModeAndIsNoFailure) {
+  Board board("10ea");
+  board.hw->phy.type = e1000_phy_unknown;
+  Stick(board.model, mii::ID_HIGH, 0xFFFF, 0xFFFF);
+  Stick(board.model, mii::ID_LOW, 0xFFFF, 0xFFFF);
+  std::vector<u16> modes;
+  board.model.phy().set_observer([&modes](u32 page, u32 number, u16 value) {
+    if (Paged(page, number) == hv::MDIO_MODE) modes.push_back(value);
+  });
+  EXPECT_EQ(e1000_get_phy_id(board.hw), E1000_SUCCESS);
+  board.model.phy().set_observer({});
+  EXPECT_EQ(board.hw->phy.id, 0xFFFFFFF0u);
+  EXPECT_THAT(modes, testing::ElementsAre(hv::kMdioSlow, hv::kMdioSlow, hv::kMdioFast));
 }
 
 }  // namespace
