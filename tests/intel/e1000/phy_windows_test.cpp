@@ -59,6 +59,7 @@ const WindowRow kWindows[] = {
     {"10ef", false, Paged(768, 25), {W(1, 31, 0), R(1, 25)}},
     {"10ef", false, Paged(769, 27), {W(1, 31, 0x6020), R(1, 27)}},
     {"10ef", false, Paged(2, 3), {W(2, 29, 0x03), R(2, 30)}},
+    {"10ef", false, Paged(1, 3), {W(2, 29, 0x23), R(2, 30)}},
     {"10ef", true, Paged(800, 1), kWakeupWrite},
     // 82577: its debug window lies lower; without link the bus is slowed down around the access.
     {"10ea", false, Paged(2, 3), {W(2, 16, 0x03), R(2, 17)}},
