@@ -78,6 +78,17 @@ TEST(GigabitFlash, OnAn82580SharesItsWindowWithTheRegisters) {
   }
 }
 
+TEST(NvmFlash, TellsTheControllerItsOpcodesOnlyWhileTheNvmIsNotValid) {
+  for (const bool valid : {true, false}) {
+    Bench bench("10d3");
+    const u32 before = bench.Read(0x103C);
+    if (!valid) bench.model.registers().StickBits(0x10, 1 << 8, 0);
+    EXPECT_EQ(Identify(bench).FlashId, 0xBF49);
+    // Sector erase 0x20 and device erase 0x60, of 4 KB sectors, by a chip of SST's.
+    EXPECT_EQ(bench.Read(0x103C), valid ? before : 0x12060u) << valid;
+  }
+}
+
 TEST(GigabitFlash, AnAdapterWithoutOneSaysSo) {
   Bench bench("150c");
   u32 bytes = 1;
