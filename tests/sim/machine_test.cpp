@@ -88,16 +88,18 @@ TEST(SimulatorDeathTest, DmaOutsideAllocatedMemoryAbortsTheRun) {
   EXPECT_DEATH(memory.At(block, 1), "outside allocated memory");
 }
 
+// A driver request: its header, then the data part, where byte n of the block is data[n - 16].
+struct Block {
+  sim::u64 function;
+  sim::u32 size;
+  sim::u32 unused;
+  sim::u8 data[104];
+};
+
 TEST(SimulatorDeathTest, DriverRequestOfAnotherSizeAbortsTheRun) {
   sim::PciBus bus;
   sim::HostMemory memory;
   sim::Driver driver(bus, memory);
-  struct Block {
-    sim::u64 function;
-    sim::u32 size;
-    sim::u32 unused;
-    sim::u8 data[104];
-  };
   Block userCount{.function = 5, .size = 4};  // 0x804: the driver's user count
   EXPECT_TRUE(driver.Serve(0x804, &userCount));
   Block unknown{.function = 8, .size = 4};
@@ -112,12 +114,6 @@ TEST(SimulatorDeathTest, DriverRequestWithAFieldOutOfPlaceAbortsTheRun) {
   sim::PciBus bus;
   sim::HostMemory memory;
   sim::Driver driver(bus, memory);
-  struct Block {
-    sim::u64 function;
-    sim::u32 size;
-    sim::u32 unused;
-    sim::u8 data[104];  // byte n of the block is data[n - 16]
-  };
   Block claim{.function = 2, .size = 24};  // 0x804: location at 16, wanted state at 33
   claim.data[33 - 16] = 1;
   EXPECT_TRUE(driver.Serve(0x804, &claim));
