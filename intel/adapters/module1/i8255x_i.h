@@ -9,8 +9,11 @@
 // Our side of a command block and of a receive descriptor. Each kind forms a circle. A record owns its
 // DMA block, which the host reaches at BlockAddress() and the controller at PhysicalAddress().
 struct NAL_I8255X_CB_RECORD {
+  static constexpr std::size_t kStagingBufferSize = 2048;
+
   NalDmaBlock Block;
-  u32 ByteCount;  // of the frame in the block; 0 for other commands
+  u32 ByteCount;                        // of the frame in the block; 0 for other commands
+  std::unique_ptr<u8[]> StagingBuffer;  // host room beside the block; no operation uses it
   NAL_I8255X_CB_RECORD *Next, *Previous;
 
   u64 BlockAddress() const { return Block.Address(); }

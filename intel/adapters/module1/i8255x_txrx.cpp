@@ -120,6 +120,13 @@ NAL_STATUS NalI8255xAllocateTransmitResources(NAL_ADAPTER_HANDLE adapter, u32 co
   if (!_NalIsHandleValidFunc(adapter)) return InvalidHandle();
   NAL_I8255X_ADAPTER_STRUCTURE& family = Family(adapter);
   family.CbRing = AllocateRing<NAL_I8255X_CB_RECORD>(count, kDefaultBlocks, sizeof(CommandBlock));
+  for (NAL_I8255X_CB_RECORD& record : Records(family.CbRing)) {
+    record.StagingBuffer = NalNewArray<u8>(NAL_I8255X_CB_RECORD::kStagingBufferSize);
+    if (!record.StagingBuffer) {
+      family.CbRing.reset();
+      break;
+    }
+  }
   family.CbToCleanUp = family.CbToSend = family.CbRing.get();
   if (family.CbRing) return NAL_SUCCESS;
   NalMaskedDebugPrint(NAL_DBG_ERROR, "CB resource allocation failed.\n");
