@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -33,8 +32,28 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  const bool truncate = (flags & O_TRUNC) != 0;
+  FileDescriptor file(open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  if (!file.IsOpen()) return file;
+
+  struct stat status {};
+  if (fstat(file.Get(), &status) != 0) return FileDescriptor();
+  if (!S_ISREG(status.st_mode)) {
+    file.Close();
+    errno = EINVAL;
+    return file;
+  }
+  const int statusFlags = fcntl(file.Get(), F_GETFL);
+  if (statusFlags == -1 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+    return FileDescriptor();
+  if (truncate && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
+  return file;
+}
+
+namespace {
+
+std::optional<std::string> ReadToEnd(const FileDescriptor& file) {
   if (!file.IsOpen()) return std::nullopt;
 
   // The sizes that /proc and /sys report mean nothing, so read to the end.
@@ -49,24 +68,33 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadToEnd(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  return ReadToEnd(OpenRegularFile(path, O_RDONLY));
+}
+
 bool ReplaceWholeFile(const std::string& path, std::string_view content) {
-  std::error_code error;
-  const std::string target = std::filesystem::weakly_canonical(path, error);
-  if (error) return false;
-
-  // A rename would also replace a device, or a file that is protected against writing.
+  // A rename would also replace a directory, a device, or a file that is protected against writing.
+  // A link is replaced as it stands, so where it points is never written.
   struct stat earlier {};
-  const bool exists = stat(target.c_str(), &earlier) == 0;
-  if (exists && (!S_ISREG(earlier.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
+  const bool exists = lstat(path.c_str(), &earlier) == 0;
+  const bool regular = exists && S_ISREG(earlier.st_mode);
+  if (exists && !S_ISLNK(earlier.st_mode) && (!regular || access(path.c_str(), W_OK) != 0)) return false;
 
-  const std::string beside = strprintf("%s.%08x", target.c_str(), std::random_device()());
-  FileDescriptor file(open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  const std::string beside = strprintf("%s.%08x", path.c_str(), std::random_device()());
+  FileDescriptor file(
+      open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
   if (!file.IsOpen()) return false;
   // Result ignored: some file systems have no permissions to keep.
-  if (exists) fchmod(file.Get(), earlier.st_mode & ACCESSPERMS);
+  if (regular) fchmod(file.Get(), earlier.st_mode & ACCESSPERMS);
 
   const bool replaced = WriteAll(file.Get(), content) && fsync(file.Get()) == 0 && file.Close() == 0 &&
-                        std::rename(beside.c_str(), target.c_str()) == 0;
+                        std::rename(beside.c_str(), path.c_str()) == 0;
   if (!replaced) unlink(beside.c_str());
   return replaced;
 }

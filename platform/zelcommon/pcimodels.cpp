@@ -78,7 +78,7 @@ bool kovFindPCIOverrideTagValue(const std::string& tag, std::string& value, uint
                                 uint16_t subVendor, uint16_t subDevice) {
   const char* path = std::getenv("ZEL_PCI_OVERRIDES");
   XmlObject overrides;
-  if (!path || !overrides.LoadFromFile(path)) return false;
+  if (!path || !overrides.LoadFromFile(path, XmlObject::Source::kSystemFile)) return false;
 
   for (const XmlObject* entry : overrides.FindObjects(xmldef::device)) {
     const bool matches = MatchesId(*entry, smbdef::vendorID, vendor) &&

@@ -36,8 +36,9 @@ XmlObject XmlObject::WithTag(std::string_view tag) {
   return element;
 }
 
-bool XmlObject::LoadFromFile(const std::string& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
+bool XmlObject::LoadFromFile(const std::string& path, Source source) {
+  const std::optional<std::string> text =
+      source == Source::kComponentFile ? ReadRegularFile(path) : ReadWholeFile(path);
   if (!text) return false;
   try {
     XmlObject root(*text);

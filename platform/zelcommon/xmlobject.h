@@ -30,8 +30,12 @@ class XmlObject : public Persistent {
   // An element that has this tag and nothing else yet.
   static XmlObject WithTag(std::string_view tag);
 
-  // False, with the element unchanged, when the file is missing, unreadable, empty or malformed.
-  bool LoadFromFile(const std::string& path);
+  // False, with the element unchanged, when the file is missing, unreadable, empty or malformed. A
+  // file of the component's own, under a name that anybody may use, is opened as OpenRegularFile
+  // does: a link, FIFO or directory under that name is refused. A file of the system's is read
+  // wherever its links lead.
+  enum class Source { kComponentFile, kSystemFile };
+  bool LoadFromFile(const std::string& path, Source source = Source::kComponentFile);
   // Replaces the file whole or not at all; false when it could not be written.
   [[nodiscard]] bool SaveToFile(const std::string& path) const;
 

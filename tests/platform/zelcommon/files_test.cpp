@@ -1,6 +1,7 @@
 // Files that are replaced whole, XML files and message catalogs, in a simulated machine's scratch folder.
 #include "platform/zelcommon/files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,18 +38,50 @@ TEST_F(Files, FailedReplacementLeavesTheEarlierFileAndNothingElse) {
   EXPECT_THAT(ListDirectory("folder"), testing::ElementsAre("list"));
 }
 
-TEST_F(Files, ReplacementKeepsLinksAndPermissionsAndSparesWhatIsNoFile) {
+TEST_F(Files, ReplacementKeepsPermissionsReplacesLinksAndSparesWhatIsNoFile) {
   constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
   sim::WriteFile("folder/list", "earlier");
   fs::permissions("folder/list", kPrivate);
   fs::create_symlink("folder/list", "link");
+  fs::create_symlink("folder/absent", "dangling");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
 
-  EXPECT_TRUE(ReplaceWholeFile("link", "later"));
-  EXPECT_EQ(ReadWholeFile("folder/list"), "later");
+  EXPECT_TRUE(ReplaceWholeFile("folder/list", "later"));
   EXPECT_EQ(fs::status("folder/list").permissions(), kPrivate);
+  EXPECT_TRUE(ReplaceWholeFile("link", "own"));
+  EXPECT_TRUE(ReplaceWholeFile("dangling", "own"));
+  EXPECT_EQ(ReadWholeFile("folder/list"), "later");
+  EXPECT_FALSE(fs::exists("folder/absent"));
+  for (const char* path : {"link", "dangling"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+    EXPECT_EQ(ReadWholeFile(path), "own") << path;
+  }
   EXPECT_FALSE(ReplaceWholeFile("pipe", "later"));
+  EXPECT_FALSE(ReplaceWholeFile("folder", "later"));
   EXPECT_TRUE(fs::is_fifo("pipe"));
+}
+
+TEST_F(Files, RegularOpeningRefusesLinksFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
+  sim::WriteFile("folder/list", "earlier");
+  fs::create_symlink("folder/list", "link");
+  fs::create_symlink("folder/absent", "dangling");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+
+  for (const char* path : {"link", "dangling", "pipe", "folder"}) {
+    for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR | O_CREAT}) {
+      EXPECT_FALSE(OpenRegularFile(path, flags).IsOpen()) << path << " " << flags;
+    }
+    EXPECT_EQ(ReadRegularFile(path), std::nullopt) << path;
+  }
+  EXPECT_EQ(ReadWholeFile("folder/list"), "earlier");
+  EXPECT_FALSE(fs::exists("folder/absent"));
+  EXPECT_EQ(ReadWholeFile("link"), "earlier");
+
+  EXPECT_EQ(ReadRegularFile("folder/list"), "earlier");
+  const FileDescriptor emptied = OpenRegularFile("folder/list", O_WRONLY | O_TRUNC);
+  ASSERT_TRUE(emptied.IsOpen());
+  EXPECT_EQ(fcntl(emptied.Get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(ReadWholeFile("folder/list"), "");
 }
 
 TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
@@ -58,9 +91,12 @@ TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
 
   XmlObject element;
   ASSERT_TRUE(element.LoadFromFile("good.xml"));
-  for (const char* path : {"cut.xml", "empty.xml", "absent.xml", "."})
+  fs::create_symlink("good.xml", "link.xml");
+  ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
+  for (const char* path : {"cut.xml", "empty.xml", "absent.xml", ".", "link.xml", "pipe.xml"})
     EXPECT_FALSE(element.LoadFromFile(path)) << path;
   EXPECT_EQ(element.GetXmlString(), "<list><mac>1</mac></list>");
+  EXPECT_TRUE(XmlObject().LoadFromFile("link.xml", XmlObject::Source::kSystemFile));
 }
 
 TEST_F(Files, FirstCatalogThatKnowsATextTranslatesItIntoUtf8) {
