@@ -60,7 +60,7 @@ bool B57ldiag::AddB57ldiagInfo() {
   const WorkingFile output("/tmp/_b57ldiagi_veroutput");
   const WorkingFile errors("/tmp/_b57ldiagi_vererr");
   bool found = false;
-  for (const std::string& line : RunCommand({kProgram32}, {&input, &output, &errors}).Lines()) {
+  for (const std::string& line : RunVendorProgram({kProgram32}, {&input, &output, &errors}).Lines()) {
     // Without a port number the script would test whichever port is the program's default.
     if (line.find(mac) == std::string::npos || std::isalnum(static_cast<unsigned char>(line[0])) == 0)
       continue;
@@ -90,7 +90,7 @@ bool B57ldiag::exec_B57ldiag() {
       "/tmp/_vizeduzev_b57ldiag_test",
       strprintf("device %s \npkttest -e -n10\nA\nq\n", GetNetworkDevice()->GetNicId().c_str()));
   const char* program = IsLinux32() ? kProgram32 : kProgram64;
-  const CommandResult run = RunCommand({program}, {.input = &script});
+  const CommandResult run = RunVendorProgram({program}, {.input = &script});
   ResumeDriver();
   if (run.exitCode) dbgprintf("Exit code for the command %s:\n-%d-\n", program, *run.exitCode);
   return run.Reported() && !MentionsFailure(run.output);
@@ -104,6 +104,9 @@ void B57ldiag::RunDiagnostics(unsigned short /*testId*/, unsigned short& /*resul
       return;
     }
     ResumeDriver();
+  } catch (const MachineError&) {
+    ResumeDriver();
+    throw;
   } catch (const std::exception& error) {
     dbgprintf("%s\n", error.what());
   }

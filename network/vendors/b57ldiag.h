@@ -11,7 +11,8 @@ class B57ldiag : public NetMAPI {
 
   void Initialize() override {}
   void Uninitialize() override {}
-  // Runs the external loopback whatever the id. Every failure is "Loopback test failed".
+  // Runs the external loopback whatever the id. Every failure is "Loopback test failed", but for a
+  // program or working file that could not be used (MachineError).
   void RunDiagnostics(unsigned short testId, unsigned short& result) override;
 
   // Swap the drivers; true when the wanted one is loaded afterwards. The interface is then brought up.

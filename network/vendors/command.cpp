@@ -29,7 +29,9 @@ struct Streams {
   int input, output, errors;
 };
 
-std::optional<pid_t> Start(const std::vector<std::string>& words, Streams streams, const sigset_t& blocked) {
+// `refused` tells a program that the system would not start from a failure to prepare its start.
+std::optional<pid_t> Start(const std::vector<std::string>& words, Streams streams, const sigset_t& blocked,
+                           bool& refused) {
   std::vector<char*> arguments;
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
@@ -54,8 +56,8 @@ std::optional<pid_t> Start(const std::vector<std::string>& words, Streams stream
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
 
   pid_t child = 0;
-  if (posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0)
-    return std::nullopt;
+  refused = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0;
+  if (refused) return std::nullopt;
   return child;
 }
 
@@ -84,8 +86,13 @@ std::optional<int> AwaitExitCode(pid_t child, Streams streams) {
   return WEXITSTATUS(status);
 }
 
+struct Run {
+  bool refused = false;
+  std::optional<int> exitCode;
+};
+
 // SIGCHLD is held back meanwhile, or a handler of the host's would collect the child and its exit code.
-std::optional<int> RunToEnd(const std::vector<std::string>& words, Streams streams) {
+Run RunToEnd(const std::vector<std::string>& words, Streams streams) {
   sigset_t childEnded;
   sigemptyset(&childEnded);
   sigaddset(&childEnded, SIGCHLD);
@@ -93,8 +100,9 @@ std::optional<int> RunToEnd(const std::vector<std::string>& words, Streams strea
   pthread_sigmask(SIG_BLOCK, &childEnded, &blockedByHost);
   const ScopeExit unblock([&] { pthread_sigmask(SIG_SETMASK, &blockedByHost, nullptr); });
 
-  const std::optional<pid_t> child = Start(words, streams, blockedByHost);
-  return child ? AwaitExitCode(*child, streams) : std::nullopt;
+  bool refused = false;
+  const std::optional<pid_t> child = Start(words, streams, blockedByHost, refused);
+  return {refused, child ? AwaitExitCode(*child, streams) : std::nullopt};
 }
 
 // Nothing for a file that is overlong or cannot be read.
@@ -135,9 +143,12 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
                            files.output != nullptr ? files.output->Descriptor() : capture.Get(),
                            files.errors != nullptr ? files.errors->Descriptor() : complaints.Get()};
 
-  const std::optional<int> exitCode = RunToEnd(words, streams);
-  CommandResult result;
-  if (auto output = ReadFromStart(streams.output)) result = {exitCode, std::move(*output)};
+  const Run run = RunToEnd(words, streams);
+  CommandResult result{.refused = run.refused};
+  if (auto output = ReadFromStart(streams.output)) {
+    result.exitCode = run.exitCode;
+    result.output = std::move(*output);
+  }
 
   if (const auto text = ReadFromStart(complaints.Get()); text && !text->empty())
     dbgprintf("%s", text->c_str());
@@ -148,6 +159,13 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
   } else {
     dbgprintf("\nsystem command %s failed\n", line.c_str());
   }
+  return result;
+}
+
+CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files,
+                               const std::string& missing) {
+  CommandResult result = RunCommand(words, files);
+  if (result.refused) throw MachineError(missing, words.front());
   return result;
 }
 

@@ -7,7 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/files.h"
+
+// A failure of this machine's programs or files rather than of the adapter under test. Back-ends that
+// put every failure down to the adapter let this one through.
+class MachineError : public ZelError {
+ public:
+  using ZelError::ZelError;
+};
+
+// The message when a vendor's program is missing or cannot be run; the detail names the program.
+inline constexpr char kExecutableNotFound[] = "Executable not found";
 
 // A file with a fixed name in a folder that anyone may write to. It is made afresh, never through a
 // link, and from then on reached by its descriptor alone.
@@ -32,6 +43,8 @@ struct Redirections {
 };
 
 struct CommandResult {
+  // True when the system would not start the program: it is missing, not executable or not a program.
+  bool refused = false;
   // None when a file was not open, the program could not be started, it died on a signal, it ran for
   // more than half an hour or printed more than 16 MiB, or its output could not be read. None too in a
   // host that ignores SIGCHLD, whose children leave no exit code.
@@ -46,6 +59,11 @@ struct CommandResult {
 
 // The first word is looked up in PATH unless it holds a slash.
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
+
+// Runs a vendor's program as RunCommand does. Throws MachineError(`missing`, the program) when the
+// system refuses to start it.
+CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files = {},
+                               const std::string& missing = kExecutableNotFound);
 
 // Whether lsmod lists a module of exactly that name.
 bool IsModuleLoaded(std::string_view name);

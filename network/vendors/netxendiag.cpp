@@ -13,6 +13,7 @@ namespace {
 constexpr char kProgram[] = "./nxudiag";
 constexpr char kInputPath[] = "/tmp/input";
 constexpr char kOutputPath[] = "/tmp/output";
+const std::string kNotFound = std::string("NetXen ") + kExecutableNotFound;
 
 struct NetXenTest {
   MAPITestId id;
@@ -31,7 +32,7 @@ constexpr NetXenTest kTests[] = {
 }  // namespace
 
 void NetXenDiag::RunDiagnostics(unsigned short testId, unsigned short& /*result*/) {
-  if (access(kProgram, F_OK) != 0) throw ZelError("NetXen Executable not found");
+  if (access(kProgram, F_OK) != 0) throw MachineError(kNotFound, kProgram);
   const std::string interfaceName = GetNetworkDevice()->GetInterface();
   dbgprintf("NetXen interface %s\n", interfaceName.c_str());
 
@@ -48,7 +49,8 @@ bool NetXenDiag::Exec_nxudiag(const std::string& interfaceName, const char* opti
 
   const WorkingFile input(kInputPath, "yes");
   const WorkingFile output(kOutputPath);
-  const CommandResult run = RunCommand({kProgram, "-i", interfaceName, option}, {&input, &output});
+  const CommandResult run =
+      RunVendorProgram({kProgram, "-i", interfaceName, option}, {&input, &output}, kNotFound);
   if (!run.Succeeded()) return false;  // The files stay, for a look at what went wrong.
 
   unlink(kInputPath);

@@ -83,7 +83,7 @@ bool Xdiag::AddXdiagInfo(NetworkDevice* device, const std::string& mac) {
 
   bool found = false;
   for (const std::string& line :
-       RunCommand({kProgram, "-ver"}, {.output = &listing, .errors = &errors}).Lines()) {
+       RunVendorProgram({kProgram, "-ver"}, {.output = &listing, .errors = &errors}).Lines()) {
     if (line.find(mac) == std::string::npos) continue;
     found = StoreListingLine(line, mac, *device);
     break;
@@ -98,7 +98,7 @@ bool Xdiag::exec_xdiag(const std::string& testCode, const std::string& xdiagId) 
   if (!SuspendWithOneRetry(3000)) return false;
   const ScopeExit resume([] { ResumeDriver(); });
 
-  const CommandResult run = RunCommand({kProgram, "-t", "abcd", "-T", testCode, "-c", xdiagId});
+  const CommandResult run = RunVendorProgram({kProgram, "-t", "abcd", "-T", testCode, "-c", xdiagId});
   dbgprintf("D3: xdiag returned: %d\n", run.exitCode.value_or(-1));
   return run.Reported() && run.output.find("failed") == std::string::npos &&
          run.output.find("Invalid") == std::string::npos;

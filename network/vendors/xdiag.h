@@ -13,7 +13,8 @@ class Xdiag : public NetMAPI {
 
   void Initialize() override {}
   void Uninitialize() override {}
-  // Runs the external loopback whatever the id.
+  // Runs the external loopback whatever the id. Fails with "Loopback test failed", or with a
+  // MachineError for a program or working file that could not be used.
   void RunDiagnostics(unsigned short testId, unsigned short& result) override;
 
   // Swap the drivers; true when the wanted one is loaded afterwards.

@@ -81,14 +81,12 @@ TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
   const struct {
     std::string adapter, program, script;
   } kRows[] = {
-      {kBnx2Adapter, "xdiag", ""},
       {kBnx2Adapter, "xdiag", listing + "true"},
       {kBnx2Adapter, "xdiag", listing + "echo testing; kill -KILL $$"},
       {kBnx2Adapter, "xdiag", listing + "echo Invalid card"},
       {kBnx2Adapter, "xdiag", "echo '0:5709 001B213C4D10 5.2.3'"},
       {kBnx2Adapter, "xdiag", "echo '0:5709:C0 001B213C4D10'"},
       {kBnx2Adapter, "b06kdiag.ko", ""},
-      {kTg3Adapter, "b57ldiagi64", ""},
       {kTg3Adapter, "b57ldiagi64", "true"},
       {kTg3Adapter, "b57ldiagi64", "exec yes 'cmd>'"},
       {kTg3Adapter, "b57ldiagi64", "echo testing; exec yes 'cmd>' >&2"},
@@ -101,6 +99,27 @@ TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
     VendorMachine bench({adapter});
     script.empty() ? void(fs::remove(program)) : VendorMachine::ReplaceProgram(program, script);
     EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(kLoopbackFailed)) << program << ": " << script;
+  }
+}
+
+TEST(VendorPrograms, AProgramThatCannotBeRunIsNamedAndTheAdapterNotBlamed) {
+  const struct {
+    std::string adapter, program, message;
+    bool present;  // but not executable
+  } kRows[] = {
+      {kBnx2Adapter, "xdiag", "Executable not found", false},
+      {kBnx2Adapter, "xdiag", "Executable not found", true},
+      {kTg3Adapter, "b57ldiagi", "Executable not found", false},
+      {kTg3Adapter, "b57ldiagi64", "Executable not found", false},
+      {kTg3Adapter, "b57ldiagi64", "Executable not found", true},
+      {kNetXenAdapter, "nxudiag", "NetXen Executable not found", false},
+      {kNetXenAdapter, "nxudiag", "NetXen Executable not found", true},
+  };
+  for (const auto& [adapter, program, message, present] : kRows) {
+    VendorMachine bench({adapter});
+    fs::remove(program);
+    if (present) sim::WriteFile(program, "#!/bin/sh\necho 'Invalid option'\n");
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(message, "./" + program)) << program << present;
   }
 }
 
@@ -124,7 +143,7 @@ TEST(VendorPrograms, NetXenTestsPassOnlyOnTheirOwnSection) {
   EXPECT_THAT(bench.Run("EEPROMTest"), FailedWith("NetXen EEPROM test failed")) << "the exit code was 1";
 
   fs::remove("nxudiag");
-  EXPECT_THAT(bench.Run("MACRegTest"), FailedWith("NetXen Executable not found"));
+  EXPECT_THAT(bench.Run("MACRegTest"), FailedWith("NetXen Executable not found", "./nxudiag"));
 }
 
 TEST(VendorPrograms, AnInterfaceNameIsNeverACommand) {
