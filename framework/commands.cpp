@@ -1,5 +1,6 @@
 // The command dispatcher, and the handlers of the commands that name a device.
 #include <initializer_list>
+#include <mutex>
 
 #include "framework/failure.h"
 #include "framework/scopeexit.h"
@@ -70,6 +71,7 @@ std::string TestComponent::Dispatch(XmlObject& command) {
     // Identification replaces each device's tests and diagnoses, the running one too.
     if (runs_.UnderWay()) throw ComponentBusy("id has to wait until the run has ended");
     WriteEventLog(Translate("Device Discovery Started"), "");
+    const std::lock_guard lock(ComponentLock());  // A cancel looks its test up in what ID refills.
     return ID();
   }
   if (is(xmldef::runTest)) {

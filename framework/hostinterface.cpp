@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "framework/activity.h"
 #include "framework/answerstack.h"
@@ -11,6 +12,7 @@
 #include "framework/version.h"
 #include "include/lanprobe.h"
 #include "platform/zelcommon/platform.h"
+#include "platform/zelcommon/text.h"
 #include "platform/zelcommon/trace.h"
 #include "platform/zelcommon/translate.h"
 #include "platform/zelcommon/xmldef.h"
@@ -25,11 +27,14 @@ namespace {
 
 constexpr char kPersistentFilename[] = "persistentFilename";
 
-Activity commands;
+Activity commands;                          // Other than cancels.
+thread_local Activity cancelsOfThisThread;  // Whose answer is still being made.
 
-// A call from the callback must not delete the component under the command that sent the event.
+// A call from the callback must not delete the component under the command that sent the event. A
+// cancel of another thread is no such command: the component lock makes the call wait for its answer.
 void RequireNoCommand() {
-  if (commands.UnderWay()) throw ComponentBusy("a command has not been answered yet");
+  if (commands.UnderWay() || cancelsOfThisThread.UnderWay())
+    throw ComponentBusy("a command has not been answered yet");
 }
 
 // Inside a catch block.
@@ -59,20 +64,35 @@ void ReportingFailure(const char* function, Work work) noexcept {
 
 std::string UninitializedTCException() { return ZelError("Uninitialized Test Component").GetXml(); }
 
-// Puts on the stack what the work makes of the component, or the error that stopped it.
+// Puts on the stack what the work makes of the component, or the error that stopped it. A guarded work
+// holds the component lock, so that no other thread deletes what it uses.
 template <class Work>
-char* Answer(const char* function, AnswerStack& stack, Work work) noexcept {
+char* Answer(const char* function, AnswerStack& stack, Work work, bool guarded = false) noexcept {
   char* held = nullptr;
   ReportingFailure(function, [&] {
     std::string answer;
-    try {
-      answer = pTestComponent ? work(*pTestComponent) : UninitializedTCException();
-    } catch (...) {
-      answer = CaughtErrorXml();
+    {
+      std::unique_lock lock(ComponentLock(), std::defer_lock);
+      if (guarded) lock.lock();
+      try {
+        answer = pTestComponent ? work(*pTestComponent) : UninitializedTCException();
+      } catch (...) {
+        answer = CaughtErrorXml();
+      }
     }
     held = stack.Push(answer);
   });
   return held;
+}
+
+// Whether the command can be sent from another thread while a command of the host's runs.
+bool IsCancel(const char* commandXml) noexcept {
+  if (commandXml == nullptr) return false;
+  try {
+    return compare_nocase(XmlObject(commandXml).GetTag(), xmldef::cancelTest) == 0;
+  } catch (...) {
+    return false;  // The dispatcher answers the fault.
+  }
 }
 
 std::string Required(const char* xml) {
@@ -103,10 +123,16 @@ void DropComponent() {
 
 }  // namespace
 
+std::recursive_mutex& ComponentLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 bool IsInitialized() { return pTestComponent != nullptr; }
 
 void Initialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
+    const std::lock_guard lock(ComponentLock());
     RequireNoCommand();
     DropComponent();
     const XmlObject configuration(Required(configurationXml));
@@ -119,8 +145,9 @@ void Initialize(const char* configurationXml) {
 }
 
 void Uninitialize(const char* configurationXml) {
-  if (pTestComponent == nullptr) return;
   ReportingFailure(__func__, [&] {
+    const std::lock_guard lock(ComponentLock());
+    if (pTestComponent == nullptr) return;
     RequireNoCommand();
     if (configurationXml != nullptr) {
       const std::string path = XmlObject(configurationXml).GetAttributeValue(kPersistentFilename);
@@ -141,9 +168,15 @@ char* SetCallback(LanprobeCallback callback) {
 }
 
 char* ExecuteXMLCommand(const char* commandXml) {
+  const auto execute = [&](TestComponent& component) {
+    return component.ExecuteXMLCommand(Required(commandXml));
+  };
+  if (IsCancel(commandXml)) {
+    const auto cancel = cancelsOfThisThread.Enter();
+    return Answer(__func__, executeXMLCommandResultStack, execute, true);
+  }
   const auto command = commands.Enter();
-  return Answer(__func__, executeXMLCommandResultStack,
-                [&](TestComponent& component) { return component.ExecuteXMLCommand(Required(commandXml)); });
+  return Answer(__func__, executeXMLCommandResultStack, execute);
 }
 
 void FreeLastExecuteXMLCommandResult() { executeXMLCommandResultStack.Pop(); }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -100,6 +101,12 @@ class TestComponent : public Persistent {
 
 // The one component; null while the library is not initialised.
 extern "C" LANPROBE_EXPORT TestComponent* pTestComponent;
+
+// Held by whatever deletes the component, its devices or their tests, and by a cancel from the moment
+// it reads pTestComponent until it has its answer: a cancel may come from any thread at any moment.
+// Never held while a test runs, so a cancel does not wait for one. A callback may take it again on the
+// thread that holds it.
+std::recursive_mutex& ComponentLock();
 
 // Defined by the concrete component. The caller owns the result.
 TestComponent* CreateTestComponent(const std::string& configuration);

@@ -160,6 +160,13 @@ TEST(TestRun, CallsThatWouldDeleteWhatIsRunningAreRefused) {
   AtHook(sample, "First Card - advice", intrude);
   EXPECT_THAT(sample.Execute(R"(<runDiagnosis device="card0"/>)"), HasSubstr("It is dusty"));
 
+  // Nor under a cancel that sends its error, though one from another thread only makes them wait.
+  AtHook(sample, " - Test not found;Test not found", [&] {
+    sample.Session().Functions().Uninitialize(nullptr);
+    sample.Session().Functions().Initialize("<configuration/>");
+  });
+  EXPECT_THAT(sample.Execute(R"(<cancelTest device="card0" test="none"/>)"), HasSubstr("Test not found"));
+
   EXPECT_EQ(sample.Identify().GetTag(), "idResult");
 }
 
