@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -123,8 +125,10 @@ std::optional<std::string> ReadFromStart(int file) {
 WorkingFile::WorkingFile(const char* path, std::string_view content) {
   unlink(path);  // Whatever stays in the way makes the exclusive open fail.
   file_ = FileDescriptor(open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!content.empty() && pwrite(file_.Get(), content.data(), content.size(), 0) != std::ssize(content)) {
-    file_.Close();
+  if (!file_.IsOpen() ||
+      (!content.empty() && pwrite(file_.Get(), content.data(), content.size(), 0) != std::ssize(content))) {
+    dbgprintf("%s: %s\n", path, std::strerror(errno));
+    throw MachineError(kUnusableWorkingFile, path);
   }
 }
 

@@ -19,15 +19,16 @@ class MachineError : public ZelError {
 
 // The message when a vendor's program is missing or cannot be run; the detail names the program.
 inline constexpr char kExecutableNotFound[] = "Executable not found";
+// The message when a working file cannot be made or filled; the detail is its path.
+inline constexpr char kUnusableWorkingFile[] = "Working file could not be used";
 
 // A file with a fixed name in a folder that anyone may write to. It is made afresh, never through a
-// link, and from then on reached by its descriptor alone.
+// link, and from then on reached by its descriptor alone. What stays in its way (a folder, say) makes
+// the constructor throw MachineError(kUnusableWorkingFile, path).
 class WorkingFile {
  public:
   explicit WorkingFile(const char* path, std::string_view content = "");
 
-  // False when the file could not be made or filled.
-  bool IsOpen() const { return file_.IsOpen(); }
   int Descriptor() const { return file_.Get(); }
 
  private:

@@ -79,7 +79,6 @@ bool Xdiag::AddXdiagInfo(NetworkDevice* device, const std::string& mac) {
 
   const WorkingFile listing("/tmp/mac.txt");
   const WorkingFile errors("/tmp/mac.err");
-  if (!listing.IsOpen() || !errors.IsOpen()) return false;
 
   bool found = false;
   for (const std::string& line :

@@ -174,6 +174,28 @@ TEST(VendorPrograms, WorkingFilesAreNeverWrittenThroughAPlantedLink) {
   }
 }
 
+TEST(VendorPrograms, AWorkingFileInTheWayIsNamedAndTheAdapterNotBlamed) {
+  const struct {
+    std::string adapter, test, path;
+  } kRows[] = {
+      {kBnx2Adapter, "ExtLoopbackTest", "/tmp/mac.txt"},
+      {kBnx2Adapter, "ExtLoopbackTest", "/tmp/mac.err"},
+      {kTg3Adapter, "ExtLoopbackTest", "/tmp/_b57ldiagi_verinput"},
+      {kTg3Adapter, "ExtLoopbackTest", "/tmp/_b57ldiagi_veroutput"},
+      {kTg3Adapter, "ExtLoopbackTest", "/tmp/_b57ldiagi_vererr"},
+      {kTg3Adapter, "ExtLoopbackTest", "/tmp/_vizeduzev_b57ldiag_test"},
+      {kNetXenAdapter, "MACRegTest", "/tmp/input"},
+      {kNetXenAdapter, "MACRegTest", "/tmp/output"},
+      {kNetXenAdapter, "ExtLoopbackTest", "/tmp/input"},
+      {kNetXenAdapter, "ExtLoopbackTest", "/tmp/output"},
+  };
+  for (const auto& [adapter, test, path] : kRows) {
+    VendorMachine bench({adapter});
+    fs::create_directories(fs::path(path) / "made-by-another-user");
+    EXPECT_THAT(bench.Run(test), FailedWith("Working file could not be used", path)) << path;
+  }
+}
+
 TEST(VendorPrograms, TheOperatorIsAskedForThePlugBeforeASecondTry) {
   VendorMachine bench({kNetXenAdapter + ",plug=0"});
   bench.Run("ExtLoopbackTest");
