@@ -4,6 +4,7 @@
 #include "framework/testcomponent.h"
 #include "network/netxml.h"
 #include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/text.h"
 #include "platform/zelcommon/trace.h"
 
 const ClassRegistrar<MacRangeCheckTest> MacRangeCheckTestClassRegistrar;
@@ -46,7 +47,8 @@ bool IsListed(const MacList& list, const std::string& mac) {
   if (mac.size() < kShortestAddress) throw ZelError("Invalid MAC format");
 
   for (const XmlObject* element : document.FindMatchingObjects(list.entryTag)) {
-    const std::string& entry = element->GetContent();
+    // An indented list puts white space around its entries.
+    const std::string entry = StringParseUtility::Trim(element->GetContent());
     if (entry.size() < kShortestAddress) throw ZelError("Invalid MAC format", path);
     dbgprintf("mac=%s actulmac=%s\n", entry.c_str(), mac.c_str());
     if (entry.substr(0, list.charactersCompared) == mac.substr(0, list.charactersCompared)) {

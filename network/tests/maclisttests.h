@@ -1,5 +1,6 @@
 // The two tests that look the MAC address up in a list in the diagnostics write directory. Entries are
-// written as discovery writes an address, 00-1B-21-..., and compared as text. A missing list fails both.
+// written as discovery writes an address, 00-1B-21-..., and compared as text, less the white space
+// around them. A missing list fails both.
 #pragma once
 
 #include "network/tests/networktest.h"

@@ -41,6 +41,39 @@ TEST_F(MacTests, RangeListComparesTwoOctetsAndBadListFour) {
   }
 }
 
+TEST_F(MacTests, WhiteSpaceAroundAListEntryIsNoPartOfIt) {
+  std::filesystem::create_directory("/tmp/lists");
+  const support::ScopedVariable directory("RUDEZODADUVUZUZOZ", "/tmp/lists/");
+  struct Case {
+    const char* test;
+    const char* list;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"MACRangeTest", "<maclist>\n  <mac>\n    00-1A-2B\n  </mac>\n</maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac>\t00-1A-2B-3C-4D-5E\t</mac></maclist>", "passed"},
+      {"MACRangeTest", "<maclist>\r\n<mac>\r\n00-1A-2B\r\n</mac>\r\n</maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac>00-1A-2B</mac></maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac> 00 -1A-2B </mac></maclist>", "Did not match range|"},
+      {"MACRangeTest", "<maclist><mac>  \t \r\n \t  </mac><mac>00-1A-2B</mac></maclist>",
+       "Invalid MAC format|/tmp/lists/macrange.xml"},
+      {"MACBadAddrTest", "<mallist>\n  <mal>\n    00-1A-2B-3C-4D-10\n  </mal>\n</mallist>",
+       "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist><mal>\t\t00-1A-2B-3C-00-00</mal></mallist>", "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist>\r\n  <mal>\r\n00-1A-2B-3C-4D-5E\r\n</mal>\r\n</mallist>",
+       "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist><mal>00-1A-2B-3C-FF-FF</mal></mallist>", "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist>\n  <mal>\n    00-1A-2B-3D-4D-5E\n  </mal>\n</mallist>", "passed"},
+      {"MACBadAddrTest", "<mallist><mal>\n\t\t\t\t\t\t\t\n</mal></mallist>",
+       "Invalid MAC format|/tmp/lists/mallist.xml"},
+  };
+  for (const auto& [test, list, outcome] : cases) {
+    const bool range = std::string(test) == "MACRangeTest";
+    sim::WriteFile(range ? "/tmp/lists/macrange.xml" : "/tmp/lists/mallist.xml", list);
+    EXPECT_EQ(Outcome(component, test), outcome) << list;
+  }
+}
+
 TEST_F(MacTests, DuplicateListRecordsEachAddressOnce) {
   for (const char* device : {"eth0", "eth1", "eth0"}) {
     EXPECT_EQ(Outcome(component, "dupMacTest", {}, device), "passed");
