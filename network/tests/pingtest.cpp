@@ -2,6 +2,8 @@
 #include "network/tests/pingtest.h"
 
 #include <algorithm>
+#include <ranges>
+#include <string_view>
 
 #include "network/netxml.h"
 #include "network/tests/ping.h"
@@ -30,6 +32,7 @@ constexpr TestIdentity kIdentity = {
 constexpr TimedNetworkTest::TimeoutRange kTimeout = {.least = 1, .most = 30, .standard = 5};
 constexpr char kNoAddress[] = "0.0.0.0";
 constexpr size_t kLongestAddress = 15;
+constexpr int kLargestOctet = 255;
 
 std::string SuggestedTarget(const NetworkDevice& adapter) {
   for (const std::string& address : {adapter.GetDHCPSID(), adapter.Getgateway(), adapter.GetprimaryDNS()}) {
@@ -46,7 +49,20 @@ std::string ChosenTarget(const XmlObject& command, const NetworkDevice& adapter)
   return adapter.GetIPAddress();
 }
 
-// Lease files put their values in single quotes.
+// Each part of a dotted address, read in decimal, is at most 255. An empty part is let through: the
+// probe turns it away.
+bool OctetsFit(std::string_view digitsAndDots) {
+  for (const auto part : std::views::split(digitsAndDots, '.')) {
+    int value = 0;
+    for (const char digit : part) {
+      value = value * 10 + (digit - '0');
+      if (value > kLargestOctet) return false;
+    }
+  }
+  return true;
+}
+
+// A target may come in single quotes, as lease files write addresses.
 std::string Unquoted(const std::string& text) {
   if (!text.starts_with('\'') || !text.ends_with('\'')) return text;
   dbgprintf("removing quotation marks around IP address: %s\n", text.c_str());
@@ -85,5 +101,6 @@ bool NetCableTest::DoRun(const XmlObject& command) {
 
 bool NetCableTest::ValidIPAddress(const std::string& text) {
   return text != kNoAddress && text.size() <= kLongestAddress &&
-         text.find_first_not_of("0123456789.") == std::string::npos && std::ranges::count(text, '.') == 3;
+         text.find_first_not_of("0123456789.") == std::string::npos && std::ranges::count(text, '.') == 3 &&
+         OctetsFit(text);
 }

@@ -16,7 +16,7 @@ class NetCableTest : public PersistentClass<NetCableTest, TimedNetworkTest> {
   // the interface. Waits a second, whatever the `timeout`.
   bool DoRun(const XmlObject& command) override;
 
-  // The form alone: digits and three dots, 15 characters at most, and not "0.0.0.0".
+  // The form alone: digits and three dots, 15 characters at most, no part over 255, and not "0.0.0.0".
   static bool ValidIPAddress(const std::string& text);
 
  protected:
