@@ -1,11 +1,28 @@
 // Results, errors and devices, as the component's answers hold them.
 #include "host/answers.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/zelcommon/xmldef.h"
 
 namespace host {
+namespace {
+
+// The component blames the host's command with this cross reference, but it gives its own failures the
+// same one.
+constexpr char kHostsCommand[] = "frontEnd/frontEnd";
+constexpr const char* kComponentFailures[] = {"Velith Diagnostics internal error", "Component is busy"};
+
+}  // namespace
 
 bool TestResult::Passed() const { return state == xmldef::passed; }
+
+bool TestResult::RefusedTheRequest() const {
+  const auto isMessage = [this](const char* failure) { return message == failure; };
+  return origin == kHostsCommand &&
+         std::none_of(std::begin(kComponentFailures), std::end(kComponentFailures), isMessage);
+}
 
 TestResult ReadResult(const XmlObject& answer) {
   // A command that the component could not carry out is answered with the bare error.
@@ -15,6 +32,7 @@ TestResult ReadResult(const XmlObject& answer) {
       .state = answer.GetAttributeValue(xmldef::currentState, xmldef::failed),
       .message = error ? error->GetAttributeValue(xmldef::key) : "",
       .detail = error ? error->GetAttributeValue(xmldef::detail) : "",
+      .origin = error ? error->GetAttributeValue(xmldef::errorCode) : "",
       .output = output ? output->GetContent() : "",
       .time = answer.GetAttributeValue(xmldef::testTime),
       .xml = answer,

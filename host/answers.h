@@ -11,11 +11,14 @@ struct TestResult {
   std::string state;    // "passed", "failed", "canceled" or "blocked"
   std::string message;  // Of the error; empty without one.
   std::string detail;
+  std::string origin;  // Where the error arose: its cross reference.
   std::string output;
   std::string time;
   XmlObject xml;  // The whole answer.
 
   bool Passed() const;
+  // The component turned the request down, a parameter's value for instance: the adapter is not to blame.
+  bool RefusedTheRequest() const;
 };
 
 // Of the answer to `runTest`.

@@ -1,7 +1,10 @@
 // lanprobe-host: stands where a diagnostics host would, and drives liblanprobe.so from a command line.
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <exception>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "host/commands.h"
 #include "platform/zelcommon/text.h"
@@ -20,11 +23,52 @@ ExitStatus RelayXml(const Session& session, Console& console) {
   return kSuccess;
 }
 
+// The arguments that the parser did not expect, in the order given: its message lists them last first.
+std::string Unexpected(const CLI::App& parser, const std::string& listed) {
+  const std::vector<std::string> words = parser.remaining(true);
+  std::string given, reversed;
+  for (const std::string& word : words) given += (given.empty() ? "" : " ") + word;
+  for (auto word = words.rbegin(); word != words.rend(); ++word)
+    reversed += (reversed.empty() ? "" : " ") + *word;
+  return reversed == listed ? given : listed;
+}
+
+// The parser's complaint as a sentence, without the name of its exception class, which means nothing to an
+// operator. Its texts are "TEST is required", "The following argument was not expected: extra" and
+// "Could not convert: --debug = x".
+std::string Sentence(const CLI::App& parser, const CLI::Error& error) {
+  std::string text = error.what();
+  static constexpr struct {
+    std::string_view lead;  // Of the parser's text; the arguments follow it.
+    const char* before;
+    const char* after;
+  } kExtras[] = {
+      {"The following argument was not expected: ", "The argument ", " was not expected."},
+      {"The following arguments were not expected: ", "The arguments ", " were not expected."},
+  };
+  for (const auto& extra : kExtras) {
+    if (text.starts_with(extra.lead))
+      return extra.before + Unexpected(parser, text.substr(extra.lead.size())) + extra.after;
+  }
+  constexpr std::string_view kConversion = "Could not convert: ", kGiven = " = ";
+  if (const size_t given = text.find(kGiven); text.starts_with(kConversion) && given != std::string::npos) {
+    const std::string option = text.substr(kConversion.size(), given - kConversion.size());
+    return "The value " + text.substr(given + kGiven.size()) + " is not allowed for " + option + ".";
+  }
+  if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+  if (!text.ends_with('.')) text += '.';
+  return text;
+}
+
 ExitStatus Main(int argc, char** argv) {
   CLI::App app("Finds this machine's Ethernet adapters and tests them.", "lanprobe-host");
-  app.footer("Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test.");
+  app.footer(
+      "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, or a "
+      "parameter value that a test refused.");
   app.require_subcommand(1);
-  app.failure_message(CLI::FailureMessage::help);
+  app.failure_message([](const CLI::App* parser, const CLI::Error& error) {
+    return "lanprobe-host: " + Sentence(*parser, error) + "\n" + parser->help();
+  });
 
   bool debug = false;
   app.add_flag("--debug", debug, "Write the component's traces to standard error");

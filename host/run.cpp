@@ -120,14 +120,47 @@ TestResult RunWithOperator(Session& session, Console& console, const std::string
   return canceled ? TestResult{.state = xmldef::canceled, .time = result.time} : result;
 }
 
+// What the component says of a number that it refuses, and of one outside the parameter's bounds.
+constexpr char kRefusedNumber[] = "Parameter outside acceptable range";
+std::string OutOfBounds(const XmlObject& parameter, const std::string& value) {
+  return "You entered " + value + ", please enter a value between " +
+         parameter.GetAttributeValue(xmldef::min) + " and " + parameter.GetAttributeValue(xmldef::max);
+}
+
+// Which of the request's parameters the component refused, as name=value; empty when none can be told or
+// the request went wrong otherwise (a test that is not found). Only numbers are refused, and the answer
+// never names the parameter. A number outside its bounds is quoted with the bounds in the detail; retries
+// out of range, checked before anything else, come without a detail; for a malformed expression any other
+// number that the test lists may be the one.
+std::string RefusedParameters(const XmlObject& test, const Attributes& parameters, const TestResult& result) {
+  const bool retriesOnly = result.detail.empty();
+  if (!retriesOnly && result.message != kRefusedNumber) return "";
+  std::string suspects;
+  for (const XmlObject* parameter : test.FindObjects(xmldef::parameter)) {
+    const std::string name = parameter->GetAttributeValue(xmldef::name);
+    const auto given = parameters.find(name);
+    if (given == parameters.end() || parameter->GetAttributeValue(xmldef::type) != xmldef::int_x) continue;
+    const std::string setting = name + "=" + given->second;
+    if (result.detail == OutOfBounds(*parameter, given->second)) return setting;
+    if (retriesOnly == (name == xmldef::retries)) suspects += (suspects.empty() ? "" : " or ") + setting;
+  }
+  return suspects;
+}
+
 // Always one line, though a vendor's tool may have put several into the detail.
-std::string ResultLine(const std::string& test, const TestResult& result) {
+std::string ResultLine(const std::string& test, const TestResult& result, const std::string& refused = "") {
   std::string line = strprintf("%-18s %-8s %s", test.c_str(), result.state.c_str(), result.time.c_str());
-  if (!result.message.empty())
-    line += "  " + Explain(result.message, StringParseUtility::Trim(result.detail));
+  std::string why =
+      result.message.empty() ? "" : Explain(result.message, StringParseUtility::Trim(result.detail));
+  if (result.RefusedTheRequest())
+    why = (refused.empty() ? "Wrong request: " : "Wrong parameter " + refused + ": ") + why;
+  if (!why.empty()) line += "  " + why;
   std::replace(line.begin(), line.end(), '\n', ' ');
   return line;
 }
+
+// For the tests that an interrupt kept from running, so that the output names every test asked for.
+std::string SkippedLine(const std::string& test) { return strprintf("%-18s %s", test.c_str(), "skipped"); }
 
 }  // namespace
 
@@ -143,19 +176,30 @@ ExitStatus Run(Session& session, Console& console, const std::string& deviceName
 
   Console::DeferInterrupt();
 
+  // A wrong request outweighs a failure: the run was not the one asked for.
   ExitStatus status = kSuccess;
+  bool skipped = false;
   for (const XmlObject* test : tests) {
-    if (Console::Interrupted()) return kNotPassed;
     const std::string name = test->GetAttributeValue(xmldef::name);
+    if (Console::Interrupted()) {
+      console.Print(SkippedLine(name));
+      skipped = true;
+      continue;
+    }
     Console::Tell("Running " + test->GetAttributeValue(xmldef::caption) + " on " + Title(device) + "...\n");
     const TestResult result =
         RunWithOperator(session, console, device.GetAttributeValue(xmldef::name), name, request.parameters);
     if (const std::string output = StringParseUtility::Trim(result.output); !output.empty())
       Console::Tell(output + "\n");
-    console.Print(ResultLine(name, result));
-    if (!result.Passed()) status = kNotPassed;
+    if (result.RefusedTheRequest()) {
+      console.Print(ResultLine(name, result, RefusedParameters(*test, request.parameters, result)));
+      status = kCannotRun;
+    } else {
+      console.Print(ResultLine(name, result));
+      if (!result.Passed()) status = std::max(status, kNotPassed);
+    }
   }
-  return status;
+  return skipped ? std::max(status, kNotPassed) : status;
 }
 
 }  // namespace host

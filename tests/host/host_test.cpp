@@ -1,5 +1,5 @@
-// lanprobe-host, as a user runs it. But for one test it loads the sample component
-// (tests/framework/sample), which lies beside a copy of the program.
+// lanprobe-host, as a user runs it. Most tests load the sample component (tests/framework/sample),
+// which lies beside a copy of the program; the others load the product, on the simulated machine to test.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +64,64 @@ TEST(HostRun, PrintsALinePerTestAndFailsIfAnyDid) {
   EXPECT_THAT(mixed.err, HasSubstr("none of these tests lists a parameter Size"));
 }
 
+TEST(HostRun, AValueThatATestRefusesIsNamedAndIsNoAdapterFault) {
+  const auto refused = [](const char* test, const char* setting, const std::string& detail = "") {
+    return std::string(test) + " +failed +[0-9:.]+  Wrong parameter " + setting +
+           ": Parameter outside acceptable range" + detail + "\n";
+  };
+  const std::string outOfBounds = " \\(You entered 5, please enter a value between 10 and 10000\\)";
+  const std::string byZero = " \\(Please don't divide by zero\\.\\)";
+  // Only the scripted test has retries; both have the text "script" and the number "size".
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"retries=9", "script=fail"},
+       refused("scripted", "retries=9") + "silent +failed +[0-9:.]+  Missing Error Description\n"},
+      {{"size=5", "script=5", "retries=5"},
+       refused("scripted", "size=5", outOfBounds) + refused("silent", "size=5", outOfBounds)},
+      {{"size=4/0"}, refused("scripted", "size=4/0", byZero) + refused("silent", "size=4/0", byZero)},
+  };
+  for (const auto& [parameters, out] : kCases) {
+    std::vector<std::string> arguments = {"run", "card0", "scripted", "silent"};
+    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
+    const auto result = Host(arguments);
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_THAT(result.out, MatchesRegex(out)) << parameters.front();
+  }
+}
+
+TEST(HostRun, TheProductsRefusalOfARetryCountIsNamedOnTheSimulatedMachine) {
+  const auto result = support::RunProgram({support::SimPath(), "--adapter", "8086:105e", "--",
+                                           support::HostPath(), "run", "eth0", "linkTest", "retries=9"});
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_THAT(
+      result.out,
+      MatchesRegex(
+          "linkTest +failed +[0-9:.]+  Wrong parameter retries=9: Parameter outside acceptable range\n"));
+}
+
+TEST(HostRun, AComponentFailureThatBlamesNoAdapterIsStillNoWrongRequest) {
+  const auto result = Host({"run", "card0", "scripted", "script=exception", "retries=0"});
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_THAT(result.out,
+              MatchesRegex("scripted +failed +[0-9:.]+  Velith Diagnostics internal error [^\n]*\n"));
+}
+
+TEST(HostRun, CommandLineMistakesReadAsSentences) {
+  const std::pair<std::vector<std::string>, const char*> kCases[] = {
+      {{}, "lanprobe-host: A subcommand is required.\n"},
+      {{"run"}, "lanprobe-host: DEVICE is required.\n"},
+      {{"run", "card0"}, "lanprobe-host: TEST is required.\n"},
+      {{"list", "card0"}, "lanprobe-host: The argument card0 was not expected.\n"},
+      {{"xml", "now", "--quiet"}, "lanprobe-host: The arguments now --quiet were not expected.\n"},
+      {{"--debug=often", "list"}, "lanprobe-host: The value often is not allowed for --debug.\n"},
+  };
+  for (const auto& [arguments, sentence] : kCases) {
+    const auto result = Host(arguments);
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_TRUE(result.err.starts_with(sentence)) << result;
+    EXPECT_THAT(result.err, HasSubstr("\nUsage: lanprobe-host"));
+  }
+}
+
 TEST(HostRun, MistakesAreExplainedBeforeAnyTestRuns) {
   const std::pair<std::vector<std::string>, const char*> kCases[] = {
       {{}, "A subcommand is required"},
@@ -93,12 +151,12 @@ TEST(HostRun, PromptsTakeACaptionOrANumberAndSilenceNeverPasses) {
   }
 }
 
-TEST(HostRun, AnInterruptLetsTheTestEndAndStartsNoOther) {
+TEST(HostRun, AnInterruptLetsTheTestEndAndSkipsTheOthers) {
   for (const char* script : {"script=interrupt", "script=terminate"}) {
-    const auto result = Host({"run", "card0", "scripted", "silent", script});
+    const auto result = Host({"run", "card0", "scripted", "silent", "scripted", script});
     EXPECT_EQ(result.status, 1) << result;
-    EXPECT_THAT(result.out, HasSubstr("scripted"));
-    EXPECT_THAT(result.out, Not(HasSubstr("silent")));
+    EXPECT_THAT(result.out, MatchesRegex("scripted +passed +[0-9:.]+\nsilent +skipped\nscripted +skipped\n"));
+    EXPECT_THAT(result.err, Not(HasSubstr("Running  on")));
   }
 }
 
