@@ -14,9 +14,18 @@ struct KnownKey {
   std::string& field;
 };
 
+// The shell takes one pair of matching quotes around a value away. Anything else, such as a quote of
+// the same kind inside, or one without its match, stays as read.
+std::string ShellValue(const std::string& value) {
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                      value.find(value.front(), 1) == value.size() - 1;
+  return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+// For the files that the shell reads; not for resolv.conf, in which quotes are no syntax.
 void Store(const std::string& key, const std::string& value, std::initializer_list<KnownKey> knownKeys) {
   for (const KnownKey& known : knownKeys) {
-    if (known.key == key) known.field = value;
+    if (known.key == key) known.field = ShellValue(value);
   }
 }
 
@@ -27,7 +36,7 @@ bool ifcfg_eth::Load(const char* interfaceName) {
 }
 
 void ifcfg_eth::OnNewVariable(const std::string& key, const std::string& value) {
-  if (key == "ONBOOT") onBoot = value == "no" ? "Disabled" : "Enabled";
+  if (key == "ONBOOT") onBoot = ShellValue(value) == "no" ? "Disabled" : "Enabled";
   Store(key, value,
         {{"DEVICE", device},
          {"BOOTPROTO", bootproto},

@@ -1,7 +1,9 @@
 // The readers of the system's network configuration files.
 //
-// Keys are matched exactly, the last occurrence counts, and values are kept as they stand, quotes
-// included. Each Load is false, and leaves the fields empty, when its file cannot be opened.
+// Keys are matched exactly, the last occurrence counts, and a value is its first word. The files that
+// the shell reads (all but resolv.conf) lose one pair of quotes around the whole value, as the shell
+// takes it; other values are kept as they stand. Each Load is false, and leaves the fields empty, when
+// its file cannot be opened.
 #pragma once
 
 #include <string>

@@ -146,7 +146,7 @@ TEST(Discovery, LeaseOverridesConfigurationAndTheFirstLeaseFolderWins) {
                                      {"broadcastIP", "1.0.0.255"},
                                      {"network", "1.0.0.0"},
                                      {"netmask", "255.0.0.0"},
-                                     {"ipproto", "'dhcp'"},
+                                     {"ipproto", "dhcp"},
                                      {"onBoot", "Disabled"},
                                      {"gateway", "1.0.0.1"},
                                      {"hostname", "n\uFFFD<de"},
@@ -175,6 +175,44 @@ TEST(Discovery, LeaseOverridesConfigurationAndTheFirstLeaseFolderWins) {
   const Attributes properties = Discover("eth4");
   EXPECT_THAT(properties, Contains(Pair("gateway", "3.0.0.1")));
   EXPECT_THAT(properties, Not(Contains(Key("ipAddress"))));
+}
+
+TEST(Discovery, ShellFilesQuoteTheirValuesAndTheResolverFileDoesNot) {
+  const sim::Machine machine({"15b3:1003"});
+  const std::pair<const char*, const char*> broadcasts[] = {
+      {"\"10.0.0.255\"", "10.0.0.255"},
+      {"'10.0.0.255'", "10.0.0.255"},
+      {"10.0.0.255", "10.0.0.255"},
+      {"\"10.0.0.255'", "\"10.0.0.255'"},
+      {"'10.0.0.255", "'10.0.0.255"},
+      {"\"10\"0.255\"", "\"10\"0.255\""},
+      {"\"\"", ""},
+      {"\"'\"", "'"},
+      {"'", "'"},
+  };
+  for (const auto& [written, shown] : broadcasts) {
+    sim::WriteFile("/etc/sysconfig/network-scripts/ifcfg-eth0", "BROADCAST="s + written + "\n");
+    EXPECT_EQ(Discover("eth0")["broadcastIP"], shown) << written;
+  }
+
+  sim::WriteFile("/etc/sysconfig/network-scripts/ifcfg-eth0",
+                 "ONBOOT=\"no\"\nBOOTPROTO='dhcp'\nNETMASK=\"255.0.0.0\"\nNETWORK='1.0.0.0'\n");
+  sim::WriteFile("/etc/sysconfig/network", "GATEWAY=\"1.0.0.1\"\nHOSTNAME='line3'\n");
+  sim::WriteFile("/etc/resolv.conf", "nameserver \"1.1.1.1\"\nnameserver '1.1.1.2'\n");
+  EXPECT_THAT(Discover("eth0"), Has({{"onBoot", "Disabled"},
+                                     {"ipproto", "dhcp"},
+                                     {"netmask", "255.0.0.0"},
+                                     {"network", "1.0.0.0"},
+                                     {"gateway", "1.0.0.1"},
+                                     {"hostname", "line3"},
+                                     {"dns1", "\"1.1.1.1\""},
+                                     {"dns2", "'1.1.1.2'"}}));
+
+  sim::WriteFile("/var/lib/dhcpcd/dhcpcd-eth0.info",
+                 "IPADDR='2.0.0.9'\nDHCPSID='2.0.0.2'\nGATEWAY=\"2.0.0.1\"\nLEASETIME='30'\n");
+  EXPECT_THAT(
+      Discover("eth0"),
+      Has({{"ipAddress", "2.0.0.9"}, {"DHCPSID", "2.0.0.2"}, {"gateway", "2.0.0.1"}, {"DHCPLease", "30"}}));
 }
 
 TEST(Discovery, LinkStatusIsShownOnlyOnline) {
