@@ -10,7 +10,9 @@
 
 #include "network/interfacerequest.h"
 #include "network/netxml.h"
+#include "network/tests/xmlappend.h"
 #include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/files.h"
 
 const ClassRegistrar<DupMACTest> DupMACTestClassRegistrar;
 
@@ -37,6 +39,16 @@ XmlObject LoadList() {
   return list;
 }
 
+// A list merged by hand keeps its declaration and its comments: it is extended in its own text, as long
+// as that text is still the list less its new entry. Any other list is written afresh.
+bool SaveList(const XmlObject& list) {
+  if (const std::optional<std::string> text = ReadRegularFile(kListPath); text && HoldsNotes(*text)) {
+    if (const std::optional<std::string> extended = WithLastChildWrittenIn(*text, list))
+      return ReplaceWholeFile(kListPath, *extended);
+  }
+  return list.SaveToFile(kListPath);
+}
+
 }  // namespace
 
 DupMACTest::DupMACTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adapter) {}
@@ -56,6 +68,6 @@ bool DupMACTest::DoRun(const XmlObject& /*command*/) {
   entry.AddAttribute(kIndexAttribute, std::ssize(entries) + 1);
   entry.AddAttribute(kMacAttribute, mac);
   list.AddObject(std::move(entry));
-  if (!list.SaveToFile(kListPath)) throw ZelError("Error open file", kListPath);
+  if (!SaveList(list)) throw ZelError("Error open file", kListPath);
   return true;
 }

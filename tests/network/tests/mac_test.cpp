@@ -83,6 +83,42 @@ TEST_F(MacTests, DuplicateListRecordsEachAddressOnce) {
                                  R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/></DUPMACAddressList>)"));
 }
 
+TEST_F(MacTests, DuplicateListKeepsItsDeclarationAndComments) {
+  const std::string known = R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/>)";
+  const std::string added = R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::string first = R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::pair<std::string, std::string> lists[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- lines 3 and 4 -->\n<DUPMACAddressList>\n"
+       "  <!-- line 3 -->\n  " +
+           known + "\n</DUPMACAddressList>\n<!-- checked -->\n",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- lines 3 and 4 -->\n<DUPMACAddressList>\n"
+       "  <!-- line 3 -->\n  " +
+           known + "\n  " + added + "\n</DUPMACAddressList>\n<!-- checked -->\n"},
+      {"<?xml version='1.0'?><DUPMACAddressList />",
+       "<?xml version='1.0'?><DUPMACAddressList >" + first + "</DUPMACAddressList>"},
+      {"<DUPMACAddressList><!-- <MACAddress MAC=\"00-1A-2B-3C-4D-5E\"/></DUPMACAddressList> -->"
+       "</DUPMACAddressList>\n",
+       "<DUPMACAddressList><!-- <MACAddress MAC=\"00-1A-2B-3C-4D-5E\"/></DUPMACAddressList> -->" + first +
+           "</DUPMACAddressList>\n"},
+      {"<DUPMACAddressList note='a > b'>\r\n\t<line><MACAddress MAC='00-1A-2B-3C-4D-01'/></line><![CDATA[<]]>"
+       "\r\n</DUPMACAddressList><!--x-->",
+       "<DUPMACAddressList note='a > b'>\r\n\t<line><MACAddress MAC='00-1A-2B-3C-4D-01'/></line>" + added +
+           "<![CDATA[<]]>\r\n</DUPMACAddressList><!--x-->"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- Gr\xFC\xDF"
+       "e --><DUPMACAddressList></DUPMACAddressList>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- Gr\xFC\xDF"
+       "e --><DUPMACAddressList>" +
+           first + "</DUPMACAddressList>"},
+      {"<DUPMACAddressList>\n  " + known + "\n</DUPMACAddressList>\n",
+       "<DUPMACAddressList>" + known + added + "</DUPMACAddressList>\n"},
+  };
+  for (const auto& [list, extended] : lists) {
+    sim::WriteFile("./dupmaclist.xml", list);
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed") << list;
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), extended) << list;
+  }
+}
+
 TEST_F(MacTests, DuplicateListThatFailsTheTestStaysAsItIs) {
   const std::string entry = R"(<MACAddress MAC="00-1A-2B-3C-4D-5E"/>)";
   const std::pair<std::string, const char*> cases[] = {
