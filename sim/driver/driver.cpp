@@ -25,7 +25,7 @@ u64 HandleOf(const PciFunction& function) { return reinterpret_cast<u64>(&functi
 
 // A caller that sends a field where the layout has none, or leaves out a preset, would have its
 // request misread by the real driver. Such a request aborts the run.
-void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, Request request) {
+void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, Request request) const {
   const auto fail = [&](const char* what, size_t offset) {
     MachineCheck("driver request %#lx function %lu: %s at byte %zu", group, layout.function, what, offset);
   };
@@ -36,23 +36,21 @@ void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, Reque
   if (request.Get<u32>(field::kHeaderUnused) != 0) {
     fail("a header field that is not used is set", field::kHeaderUnused);
   }
-  size_t offset = field::kData;
-  if (layout.status_preset_to_one) {
-    if (request.Get<u32>(field::kResult) != 1) fail("a status that is not preset to 1", offset);
-    offset += sizeof(u32);
+  if (layout.status_preset_to_one && request.Get<u32>(field::kResult) != 1) {
+    fail("a status that is not preset to 1", field::kData);
   }
-  for (; offset < field::kData + layout.size; ++offset) {
-    const bool passed = std::any_of(layout.in.begin(), layout.in.end(), [&](const InField& in) {
-      return offset >= in.offset && offset < size_t{in.offset} + in.width;
-    });
-    if (!passed && request.Get<u8>(offset) != 0) fail("a byte where nothing is passed is set", offset);
-  }
+
+  const u8* block = request.Field(0, field::kData + layout.size);
+  const std::optional<size_t> stray =
+      checks_as_before_ ? StrayByteEachByte(layout, block) : StrayByte(layout, block);
+  if (stray) fail("a byte where nothing is passed is set", *stray);
 }
 
 bool Driver::Serve(unsigned long request, void* block) {
   if (block == nullptr) return false;
   const Request parsed(block);
-  const RequestLayout* layout = LayoutOf(request, parsed.function());
+  const RequestLayout* layout =
+      checks_as_before_ ? SearchLayout(request, parsed.function()) : LayoutOf(request, parsed.function());
   if (layout == nullptr) return false;
   CheckLayout(request, *layout, parsed);
   switch (request) {

@@ -34,6 +34,9 @@ class Driver {
   void set_version(std::string version) { version_ = std::move(version); }
   void set_grants_regions(bool grants) { grants_regions_ = grants; }
   void set_memory_above_4gib(bool above) { memory_above_4gib_ = above; }
+  // Finds each request's layout by a search and checks it a byte at a time, as the driver did before
+  // it checked a word at a time: the same requests pass and fail, only slower. For comparisons.
+  void set_checks_as_before(bool before) { checks_as_before_ = before; }
   // After `skip` more DMA allocations, the next `count` fail.
   void FailAllocations(u64 skip, u64 count = std::numeric_limits<u32>::max());
   u64 allocation_count() const { return allocation_count_; }
@@ -49,7 +52,7 @@ class Driver {
     bool registers = true;
   };
 
-  static void CheckLayout(unsigned long group, const RequestLayout& layout, Request request);
+  void CheckLayout(unsigned long group, const RequestLayout& layout, Request request) const;
   bool ServeSystem(Request request);
   bool ServeConfiguration(Request request);
   bool ServeDevice(Request request);
@@ -69,6 +72,7 @@ class Driver {
   std::string version_ = "1.1.1.0";
   bool grants_regions_ = true;
   bool memory_above_4gib_ = false;
+  bool checks_as_before_ = false;
   u64 allocation_count_ = 0;
   u64 first_failing_allocation_ = 0;
   u64 failing_allocations_ = 0;
@@ -77,8 +81,9 @@ class Driver {
   std::vector<PciAddress> claims_;
   std::vector<PciAddress> other_claims_;
   std::vector<PciAddress> regions_;
-  std::map<u64, Mapping> kernel_mappings_;   // by kernel address
-  std::map<u64, Mapping> process_mappings_;  // by process address
+  std::map<u64, Mapping> kernel_mappings_;                                        // by kernel address
+  mutable const std::pair<const u64, Mapping>* last_register_mapping_ = nullptr;  // in kernel_mappings_
+  std::map<u64, Mapping> process_mappings_;                                       // by process address
   u64 next_kernel_mapping_ = 0xFFFFC90000000000;
 };
 

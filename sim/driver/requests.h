@@ -2,9 +2,12 @@
 // apart from the component's, so that a wrong offset cannot hide on both sides.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "sim/driver/driver.h"
 
@@ -101,12 +104,116 @@ inline constexpr RequestLayout kRequestLayouts[] = {
     {kDeviceGroup, kWriteExpressByte, 32, {{kLocationField, {40, 4}, {44, 1}}}},
 };
 
-// Null for a function that the driver does not know.
-constexpr const RequestLayout* LayoutOf(unsigned long group, u64 function) {
+// The rows by group and function, for a look-up without a search.
+inline constexpr u64 kFunctionsPerGroup = 64;
+inline constexpr auto kLayoutIndex = [] {
+  std::array<std::array<const RequestLayout*, kFunctionsPerGroup>, 3> index{};
+  for (const RequestLayout& row : kRequestLayouts) {
+    const size_t group = row.group == kSystemGroup ? 0 : row.group == kConfigurationGroup ? 1 : 2;
+    index[group][row.function] = &row;
+  }
+  return index;
+}();
+static_assert(std::all_of(std::begin(kRequestLayouts), std::end(kRequestLayouts),
+                          [](const RequestLayout& row) { return row.function < kFunctionsPerGroup; }));
+
+// The same by a search of the table: slower, and the reference for the one below.
+constexpr const RequestLayout* SearchLayout(unsigned long group, u64 function) {
   for (const RequestLayout& row : kRequestLayouts) {
     if (row.group == group && row.function == function) return &row;
   }
   return nullptr;
+}
+
+// Null for a function that the driver does not know.
+constexpr const RequestLayout* LayoutOf(unsigned long group, u64 function) {
+  if (function >= kFunctionsPerGroup) return nullptr;
+  switch (group) {
+    case kSystemGroup:
+      return kLayoutIndex[0][function];
+    case kConfigurationGroup:
+      return kLayoutIndex[1][function];
+    case kDeviceGroup:
+      return kLayoutIndex[2][function];
+    default:
+      return nullptr;
+  }
+}
+
+// The bytes of a function's data part that a caller must send as zero, as little-endian words of
+// eight bytes from the start of the data part: 0xFF where a byte must be zero. Worked out once per
+// function, so that a request is checked a word at a time.
+inline constexpr size_t kLargestData = 104;
+using ZeroMask = std::array<u64, (kLargestData + 7) / 8>;
+
+constexpr ZeroMask ZeroMaskOf(const RequestLayout& layout) {
+  constexpr size_t kData = 16;  // the header's size
+  ZeroMask mask{};
+  for (size_t offset = kData + (layout.status_preset_to_one ? 4 : 0); offset < kData + layout.size;
+       ++offset) {
+    bool passed = false;
+    for (const InField& in : layout.in)
+      passed = passed || (offset >= in.offset && offset < size_t{in.offset} + in.width);
+    if (!passed) mask[(offset - kData) / 8] |= u64{0xFF} << (offset - kData) % 8 * 8;
+  }
+  return mask;
+}
+
+inline constexpr auto kZeroMasks = [] {
+  std::array<ZeroMask, std::size(kRequestLayouts)> masks{};
+  for (size_t row = 0; row < masks.size(); ++row) masks[row] = ZeroMaskOf(kRequestLayouts[row]);
+  return masks;
+}();
+
+constexpr const ZeroMask& ZeroMaskFor(const RequestLayout& layout) {
+  return kZeroMasks[&layout - std::begin(kRequestLayouts)];
+}
+
+static_assert(std::all_of(std::begin(kRequestLayouts), std::end(kRequestLayouts),
+                          [](const RequestLayout& layout) { return layout.size <= kLargestData; }));
+
+// The offset from the start of the block of the first byte of the data part that is set where the
+// layout passes nothing, if any. The block holds the whole data part of the layout.
+inline std::optional<size_t> StrayByte(const RequestLayout& layout, const u8* block) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr size_t kData = 16;
+  constexpr size_t kWord = sizeof(u64);
+  const ZeroMask& mask = ZeroMaskFor(layout);
+  const u8* data = block + kData;
+  const size_t whole = layout.size / kWord;
+  const size_t tail = layout.size % kWord;
+  const auto strayIn = [&](size_t word) {
+    u64 value = 0;
+    if (word < whole) {
+      std::memcpy(&value, data + word * kWord, kWord);
+    } else {
+      std::memcpy(&value, data + word * kWord, tail);
+    }
+    return value & mask[word];
+  };
+
+  // Almost every request is clean: look at all of it at once, and only then for the place.
+  u64 anyStray = 0;
+  for (size_t word = 0; word < whole; ++word) anyStray |= strayIn(word);
+  if (tail != 0) anyStray |= strayIn(whole);
+  if (anyStray == 0) return std::nullopt;
+  for (size_t word = 0;; ++word) {
+    if (const u64 stray = strayIn(word); stray != 0)
+      return kData + word * kWord + std::countr_zero(stray) / 8;
+  }
+}
+
+// The same, a byte at a time against the fields: slower, and the reference for the one above.
+inline std::optional<size_t> StrayByteEachByte(const RequestLayout& layout, const u8* block) {
+  constexpr size_t kData = 16;
+  for (size_t offset = kData + (layout.status_preset_to_one ? 4 : 0); offset < kData + layout.size;
+       ++offset) {
+    const bool passed = std::any_of(layout.in.begin(), layout.in.end(), [&](const InField& in) {
+      return offset >= in.offset && offset < size_t{in.offset} + in.width;
+    });
+    if (!passed && block[offset] != 0) return offset;
+  }
+  return std::nullopt;
 }
 
 // Offsets from the start of the block.

@@ -101,8 +101,14 @@ bool Driver::ServeSystem(Request request) {
 }
 
 u64 Driver::PhysicalOf(u64 kernel_address, int width) const {
-  const auto* row = Covering(kernel_mappings_, kernel_address, width);
-  if (row == nullptr) MachineCheck("register access at %#" PRIx64 ", which is not mapped", kernel_address);
+  // A test reaches one mapping many times in a row; its row stays valid until a mapping goes.
+  const auto* row = last_register_mapping_;
+  if (row == nullptr || kernel_address < row->first ||
+      kernel_address - row->first + width > row->second.length) {
+    row = Covering(kernel_mappings_, kernel_address, width);
+    if (row == nullptr) MachineCheck("register access at %#" PRIx64 ", which is not mapped", kernel_address);
+    last_register_mapping_ = row;
+  }
   return row->second.physical + (kernel_address - row->first);
 }
 
@@ -123,6 +129,7 @@ void Driver::MapRegisters(Request request) {
 }
 
 void Driver::UnmapRegisters(Request request) {
+  last_register_mapping_ = nullptr;
   if (kernel_mappings_.erase(request.Get<u64>(field::kAddress)) != 0) request.Set<u32>(field::kResult, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "sim/driver/driver.h"
+#include "sim/driver/requests.h"
 #include "sim/hardware/host_memory.h"
 #include "tests/support/paths.h"
 #include "tests/support/program.h"
@@ -141,6 +142,46 @@ TEST(SimulatorDeathTest, DriverRequestWithAFieldOutOfPlaceAbortsTheRun) {
     if (row.byte != 0) row.block.data[row.byte - 16] = 1;
     EXPECT_DEATH(driver.Serve(row.group, &row.block), row.fault) << row.fault;
   }
+}
+
+// Each byte of each function's data part, set on its own: the word-wise check finds what the
+// byte-wise reference finds, at the same offset, and a byte inside a passed field is never stray.
+TEST(DriverRequestLayout, WordWiseCheckFindsEachStrayByteWhereTheReferenceDoes) {
+  for (const unsigned long group : {0x801ul, 0x802ul, 0x804ul, 0x803ul}) {
+    for (sim::u64 function = 0; function < 80; ++function)
+      EXPECT_EQ(sim::LayoutOf(group, function), sim::SearchLayout(group, function))
+          << group << " " << function;
+  }
+  for (const sim::RequestLayout& layout : sim::kRequestLayouts) {
+    const size_t first = 16 + (layout.status_preset_to_one ? 4 : 0);
+    for (size_t byte = first; byte < 16 + layout.size; ++byte) {
+      const bool passed = std::any_of(layout.in.begin(), layout.in.end(), [&](const sim::InField& in) {
+        return byte >= in.offset && byte < size_t{in.offset} + in.width;
+      });
+      for (const sim::u8 value : {0x01, 0x80, 0xFF}) {
+        Block block{
+            .function = layout.function, .size = layout.size, .data = {sim::u8{layout.status_preset_to_one}}};
+        block.data[byte - 16] = value;
+        const auto* bytes = reinterpret_cast<const sim::u8*>(&block);
+        const std::optional<size_t> expected = passed ? std::nullopt : std::optional(byte);
+        EXPECT_EQ(sim::StrayByte(layout, bytes), expected)
+            << layout.group << " " << layout.function << " " << byte;
+        EXPECT_EQ(sim::StrayByteEachByte(layout, bytes), expected) << layout.group << " " << layout.function;
+      }
+    }
+  }
+}
+
+TEST(SimulatorDeathTest, DriverCheckingAsBeforeAbortsOnTheSameStrayByte) {
+  sim::PciBus bus;
+  sim::HostMemory memory;
+  sim::Driver driver(bus, memory);
+  driver.set_checks_as_before(true);
+  Block release{.function = 4, .size = 104, .data = {1}};  // 0x804: status preset 1, handle at 112
+  release.data[112 - 16] = 0xAB;
+  EXPECT_TRUE(driver.Serve(0x804, &release));
+  release.data[111 - 16] = 1;
+  EXPECT_DEATH(driver.Serve(0x804, &release), "a byte where nothing is passed is set at byte 111");
 }
 
 }  // namespace
