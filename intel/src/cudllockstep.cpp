@@ -86,11 +86,12 @@ class LockStepRun {
                               sentLength_, &txFlags_);
   }
 
+  // The compare reads no further than the sent frame's length.
   NAL_STATUS Receive() {
     receivedLength_ = CUDL_MAX_FRAME_SIZE;
     const NAL_STATUS status =
         _CudlPollForAndReceivePacket(node_, params_, NalGetCurrentRxQueue(node_->AdapterHandle),
-                                     received_.get(), &receivedLength_, &rxFlags_);
+                                     received_.get(), &receivedLength_, &rxFlags_, sentLength_);
     foreignInARow_ = status == PacketFailedValidation() ? foreignInARow_ + 1 : 0;
     return status;
   }

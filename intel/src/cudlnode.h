@@ -87,6 +87,7 @@ struct _ADAPTER_LIST {
 
   NAL_LINK_STATE CachedLinkState;
   u8 RandomTable[256];
+  CUDL_RANDOM_WALK RandomWalk;  // RandomTable laid out for the random payloads
   CUDL_PACKET_INFO PacketInfo;
   void* ThreadContexts;  // for transfer tests on several threads, which this component does not run
   std::unique_ptr<CUDL_RX_QUEUE_INFO[]> RxQueueInfo;  // one for each receive queue

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -56,26 +57,85 @@ CUDL_DIAGNOSTIC_FRAME MakeHeader(_ADAPTER_LIST* node, u8 headerType, const u8* d
   return header;
 }
 
-// Repeats `cycle`; an empty one gives zeros.
-void FillWithCycle(std::span<u8> payload, std::span<const u8> cycle) {
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = cycle.empty() ? 0 : cycle[i % cycle.size()];
+// payload[i] = cycle[i mod its size], zeros for an empty cycle: one cycle is written, then what is
+// written so far is copied after itself, doubling, until the payload is full.
+void Repeat(std::span<u8> payload, std::span<const u8> cycle) {
+  if (cycle.size() <= 1) {
+    std::memset(payload.data(), cycle.empty() ? 0 : cycle.front(), payload.size());
+    return;
+  }
+  std::size_t done = std::min(cycle.size(), payload.size());
+  std::memcpy(payload.data(), cycle.data(), done);
+  while (done < payload.size()) {
+    const std::size_t copied = std::min(done, payload.size() - done);
+    std::memcpy(payload.data() + done, payload.data(), copied);
+    done += copied;
+  }
+}
+
+constexpr auto kIncrementing = [] {
+  std::array<u8, 256> bytes{};
+  std::iota(bytes.begin(), bytes.end(), 0);
+  return bytes;
+}();
+
+constexpr u32 kCycle = CUDL_RANDOM_WALK::kCycle;
+constexpr std::size_t kBytesPerStride = CUDL_RANDOM_WALK::kBytesPerStride;
+
+// For each stride s from 1 on, the t with s * t = 1 modulo the prime 251.
+constexpr auto kInverses = [] {
+  std::array<u8, kCycle> inverses{};
+  for (u32 stride = 1; stride < kCycle; ++stride) {
+    for (u32 t = 1; t < kCycle; ++t) {
+      if (stride * t % kCycle == 1) inverses[stride] = static_cast<u8>(t);
+    }
+  }
+  return inverses;
+}();
+
+// Entry (j * stride) mod 251 of the table, at j; made now if it was not yet.
+const u8* LayoutFor(CUDL_RANDOM_WALK& walk, u32 stride) {
+  u8* layout = walk.Layouts[stride];
+  if (!walk.Made[stride]) {
+    for (u32 j = 0, index = 0; j < std::size(walk.Layouts[stride]); ++j, index = (index + stride) % kCycle) {
+      layout[j] = walk.Table[index];
+    }
+    walk.Made[stride] = true;
+  }
+  return layout;
+}
+
+// In 16-byte moves, the last of which may overlap the one before. Unlike a string instruction, the
+// moves of successive runs can wait for memory at the same time.
+void CopyRun(u8* to, const u8* from, std::size_t count) {
+  constexpr std::size_t kMove = 16;
+  if (count < kMove) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (std::size_t at = 0; at < count - kMove; at += kMove) std::memcpy(to + at, from + at, kMove);
+  std::memcpy(to + count - kMove, from + count - kMove, kMove);
 }
 
 // Strides through the table modulo a prime, with a new stride every 250 bytes: two random numbers
-// then buy a whole run of bytes.
-void FillWithRandomWalk(std::span<u8> payload, const u8* table) {
-  constexpr u32 kPrime = 251;
-  constexpr std::size_t kBytesPerStride = 250;
-  u32 index = (_CudlRandom() & 0xFF) % kPrime;
-  u8* next = payload.data();
-  for (std::size_t left = payload.size(); left != 0;) {
-    const u32 stride = std::max(_CudlRandom() & 0xFF, 1) % kPrime;
-    const std::size_t run = std::min(left, kBytesPerStride);
-    for (const u8* end = next + run; next != end; ++next) {
-      *next = table[index];
-      index = std::min(index + stride, index + stride - kPrime);  // the second wraps around when too small
+// then buy a whole run of bytes, which is one copy out of the stride's layout.
+void FillWithRandomWalk(std::span<u8> payload, const u8* table, CUDL_RANDOM_WALK& walk) {
+  if (std::memcmp(walk.Table, table, sizeof walk.Table) != 0) {
+    std::memcpy(walk.Table, table, sizeof walk.Table);
+    std::ranges::fill(walk.Made, false);
+  }
+  u32 index = (_CudlRandom() & 0xFF) % kCycle;
+  for (std::size_t done = 0; done < payload.size();) {
+    const u32 stride = std::max(_CudlRandom() & 0xFF, 1) % kCycle;
+    const std::size_t run = std::min(payload.size() - done, kBytesPerStride);
+    if (stride == 0) {
+      std::memset(payload.data() + done, table[index], run);  // a stride of 251 stands still
+    } else {
+      // The layout has entry `index` at the j for which j * stride = index modulo 251.
+      CopyRun(payload.data() + done, LayoutFor(walk, stride) + index * kInverses[stride] % kCycle, run);
+      index = static_cast<u32>((index + run * stride) % kCycle);
     }
-    left -= run;
+    done += run;
   }
 }
 
@@ -109,16 +169,16 @@ u16 _CudlGenerateRandomPacketLength(const CUDL_TXRX_PARAMETERS* params) {
 u16 _CudlBuildPacketData(_ADAPTER_LIST* node, u16 pattern, u8* payload, u16 length, const u8* data,
                          u16 dataLength) {
   const std::span<u8> bytes(payload, length);
-  const auto repeat = [&](std::initializer_list<u8> cycle) { FillWithCycle(bytes, cycle); };
+  const auto repeat = [&](std::initializer_list<u8> cycle) { Repeat(bytes, {cycle.begin(), cycle.size()}); };
   switch (pattern) {
     case CUDL_PAYLOAD_INCREMENTING:
-      std::iota(bytes.begin(), bytes.end(), 0);
+      Repeat(bytes, kIncrementing);
       break;
     case CUDL_PAYLOAD_RANDOM:
-      FillWithRandomWalk(bytes, node->RandomTable);
+      FillWithRandomWalk(bytes, node->RandomTable, node->RandomWalk);
       break;
     case CUDL_PAYLOAD_CALLER_DATA:
-      FillWithCycle(bytes, {data, data != nullptr ? dataLength : 0u});
+      Repeat(bytes, {data, data != nullptr ? dataLength : 0u});
       break;
     case CUDL_PAYLOAD_ONES:
       repeat({0xFF});

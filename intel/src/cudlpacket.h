@@ -32,6 +32,19 @@ struct CUDL_PACKET_INFO {
   u32 Sequence;  // of the next diagnostic frame
 };
 
+// The random payload walks a node's RandomTable with a stride modulo 251, and draws a new stride
+// every 250 bytes. With one stride the walk goes round a cycle of 251 entries; laid out once, that
+// cycle gives each run of the walk as a single copy. A stride's layout is made when it is first
+// needed; all are made anew when the table has changed.
+struct CUDL_RANDOM_WALK {
+  static constexpr u32 kCycle = 251;
+  static constexpr u32 kBytesPerStride = 250;
+
+  u8 Table[256];  // the one the layouts were made from
+  bool Made[kCycle];
+  u8 Layouts[kCycle][kCycle + kBytesPerStride - 1];  // by stride; long enough for a run from any entry
+};
+
 // Builds one frame into `buffer`, which holds CUDL_MAX_FRAME_SIZE bytes, and returns its length. A null
 // destination is broadcast. A size in `params` that is below the header's is raised to it there.
 // 0 for the header types of protocol frames, 3 to 31, which cannot be built.

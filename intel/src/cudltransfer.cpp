@@ -175,13 +175,14 @@ u32 _CudlPollForPendingRxResource(_ADAPTER_LIST* node, u32 queue, u32 millisecon
 }
 
 NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 queue,
-                                        u8* buffer, u32* length, u32* flags) {
+                                        u8* buffer, u32* length, u32* flags, u32 cleared) {
   const u32 room = *length;
   if (room < 2 * NAL_MAC_ADDRESS_LENGTH) return NAL_INVALID_PARAMETER;
   if (_CudlPollForPendingRxResource(node, queue, kReceiveTimeoutMs) == 0) return PacketNotReceived();
 
+  cleared = std::clamp<u32>(cleared, 2 * NAL_MAC_ADDRESS_LENGTH, room);
   for (u32 taken = 0; taken < kMostForeignFrames; ++taken) {
-    std::memset(buffer, 0, room);
+    std::memset(buffer, 0, cleared);
     *length = room;
     u32 receiveFlags = 0;
     if (NalReceiveDataOnQueue(node->AdapterHandle, queue, buffer, length, &receiveFlags) != NAL_SUCCESS)

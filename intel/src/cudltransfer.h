@@ -26,8 +26,12 @@ u32 _CudlPollForPendingRxResource(_ADAPTER_LIST* node, u32 queue, u32 millisecon
 // Waits up to 200 ms, then takes frames until one is the test's, and counts that. `*length` is the room
 // in `buffer` on entry and the frame's length on return; `flags` may be null. PacketNotReceived, or
 // PacketFailedValidation when only foreign frames came.
+// Before each frame the buffer is zeroed, so that a receive which wrote less than it reported leaves
+// no earlier frame's bytes behind. A caller that reads no more than the first `cleared` bytes may
+// have only those zeroed (never fewer than the addresses, which are read here).
 NAL_STATUS _CudlPollForAndReceivePacket(_ADAPTER_LIST* node, const CUDL_TXRX_PARAMETERS* params, u32 queue,
-                                        u8* buffer, u32* length, u32* flags);
+                                        u8* buffer, u32* length, u32* flags,
+                                        u32 cleared = CUDL_MAX_FRAME_SIZE);
 bool _CudlIsPacketMyPacketOnQueue(_ADAPTER_LIST* node, const u8* frame, const CUDL_TXRX_PARAMETERS* params,
                                   u32 queue);
 
