@@ -73,7 +73,7 @@ const char* Device::GetClassName() const { return className.empty() ? xmldef::de
 
 bool Device::operator<(const Device& other) const { return strnumcmp(name, other.name) < 0; }
 
-std::string Device::ID(bool catalog) {
+XmlObject Device::IdElement(bool catalog) {
   XmlObject element = XmlObject::WithTag(xmldef::device);
   element.SetAttribute(xmldef::name, name);
   element.SetAttribute(xmldef::class_x, GetClassName());
@@ -91,7 +91,7 @@ std::string Device::ID(bool catalog) {
     error.CrossReference(GetClassName(), "ID");
     element.AddObject(ToElement(error));
   }
-  return element.GetXmlString();
+  return element;
 }
 
 void Device::AddPropertyListToXml(XmlObject& deviceXml) const {

@@ -39,8 +39,10 @@ class Device : public Persistent {
   // Adds what this kind of device has to show, its tests included, to the element.
   virtual void DoID(XmlObject& deviceXml, bool catalog) = 0;
 
-  // The identification XML. A ZelError on the way becomes a child of the element.
-  std::string ID(bool catalog);
+  // The identification XML, as an element and as its text. A ZelError on the way becomes a child of
+  // the element.
+  XmlObject IdElement(bool catalog);
+  std::string ID(bool catalog) { return IdElement(catalog).GetXmlString(); }
   void AddPropertyListToXml(XmlObject& deviceXml) const;
   void AddInterfaceListToXml(XmlObject& deviceXml) const;
 

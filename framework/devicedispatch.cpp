@@ -51,7 +51,7 @@ void Device::AddTest(Test* test) {
 
 void Device::AddTestAndId(Test* test, XmlObject& deviceXml) {
   AddTest(test);
-  deviceXml.AddObject(XmlObject(test->GetXmlString()));
+  deviceXml.AddObject(XmlObject::ReadBack(test->CatalogEntry()));
 }
 
 void Device::AddDiagnosis(Diagnosis* diagnosis) {

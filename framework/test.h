@@ -56,8 +56,9 @@ class Test : public Persistent, protected TestFlags {
   virtual bool LocksDevice() { return false; }
   virtual bool IsBlocked() const;
 
-  // The catalog entry.
-  virtual std::string GetXmlString() const;
+  // The catalog entry, as an element and as its text.
+  virtual XmlObject CatalogEntry() const;
+  std::string GetXmlString() const { return CatalogEntry().GetXmlString(); }
 
   // Describes the parameters and lists them with AddParameter. Called when the test is added to its
   // device, and on every run.

@@ -37,7 +37,7 @@ XmlObject RetriesParameter() {
 
 }  // namespace
 
-std::string Test::GetXmlString() const {
+XmlObject Test::CatalogEntry() const {
   XmlObject element = DescribedElement(xmldef::test, name, caption, description);
   const TestFlags& flags = *this;
   for (const auto& row : kCatalogFlags) element.SetAttribute(row.attribute, flags.*row.flag ? "1" : "0");
@@ -46,7 +46,7 @@ std::string Test::GetXmlString() const {
   if (!unavailable.empty()) element.SetAttribute(xmldef::unavailable, unavailable);
   if (!romTest) element.AddObject(RetriesParameter());
   element.AddObject(parameters.ToXml());
-  return element.GetXmlString();
+  return element;
 }
 
 XmlObject Test::CreateEventObject(const std::string& tag) const {

@@ -103,7 +103,7 @@ std::string NetworkTestComponent::Catalog() {
   anyAdapter.SetCaption(Translate("Network Controller"));
 
   XmlObject answer = XmlObject::WithTag(xmldef::catResult);
-  answer.AddObject(XmlObject(anyAdapter.ID(true)));
+  answer.AddObject(XmlObject::ReadBack(anyAdapter.IdElement(true)));
   return answer.GetXmlString();
 }
 
@@ -115,7 +115,7 @@ std::string NetworkTestComponent::ID() {
 
   XmlObject answer = XmlObject::WithTag(xmldef::idResult);
   for (const auto& [key, device] : sorted) {
-    XmlObject deviceXml(device->ID(false));
+    XmlObject deviceXml = XmlObject::ReadBack(device->IdElement(false));
     if (const auto* adapter = dynamic_cast<const NetworkDevice*>(device))
       AddTechnicalDetails(*adapter, deviceXml);
     answer.AddObject(std::move(deviceXml));

@@ -59,10 +59,53 @@ void IdentifyWithPassOverAllPciLocations(benchmark::State& state) {
   unsetenv("ZEL_TOVANI");
 }
 
+// Processor time of the host's `list` beside that of the usual tools on the same simulated machine
+// of Intel adapters, in the same run: `ip -d link show`, `ethtool -i` for each interface and
+// `lspci -nn`. Goal: a ratio under 1 for 64 adapters and under 1/3 for one. The tools run without
+// the simulator's preloaded driver, which stands in for the kernel's: a real kernel answers them for
+// next to nothing, whereas the stand-in builds the whole machine's hardware in each process that asks
+// it. The host needs it to find its adapters at all, so that cost stays in the host's figure.
+void ListAgainstUsualTools(benchmark::State& state) {
+  const auto adapters = static_cast<size_t>(state.range(0));
+  const sim::Machine machine(sim::MachineOptions{std::vector<std::string>(adapters, "8086:105e")});
+  std::vector<Command> tools = {{"ip", "-d", "link", "show"}, {"lspci", "-nn"}};
+  for (size_t i = 0; i < adapters; ++i) tools.push_back({"ethtool", "-i", "eth" + std::to_string(i)});
+  const char* preloadSetting = getenv("LD_PRELOAD");
+  const std::string preload = preloadSetting != nullptr ? preloadSetting : "";
+
+  double hostSeconds = 0, toolSeconds = 0;
+  for (auto _ : state) {
+    const support::ProgramResult list = support::RunProgram({support::HostPath(), "list"});
+    if (list.status != 0) return state.SkipWithError(("lanprobe-host: " + list.err).c_str());
+    hostSeconds += list.cpuSeconds;
+
+    unsetenv("LD_PRELOAD");
+    std::string failure;
+    for (const Command& command : tools) {
+      const support::ProgramResult result = support::RunProgram(command);
+      if (result.status != 0 && failure.empty()) failure = command[0] + ": " + result.err;
+      toolSeconds += result.cpuSeconds;
+    }
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["host_cpu_ms"] = hostSeconds / runs * 1000;
+  state.counters["tools_cpu_ms"] = toolSeconds / runs * 1000;
+  state.counters["host_per_tools"] = hostSeconds / toolSeconds;
+}
+
 // This machine comes first: a process that has been on a simulated one never gets its network back.
 BENCHMARK(HostList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UsualTools)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(IdentifyAdapters)->Arg(8)->Arg(64)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListAgainstUsualTools)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(IdentifyWithPassOverAllPciLocations)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -14,10 +14,10 @@ NetworkTest::NetworkTest(const TestIdentity& identity, Device* owner) : Test(ide
   static_cast<TestFlags&>(*this) = identity.flags;
 }
 
-std::string NetworkTest::GetXmlString() const {
-  XmlObject testXml(Test::GetXmlString());
+XmlObject NetworkTest::CatalogEntry() const {
+  XmlObject testXml = XmlObject::ReadBack(Test::CatalogEntry());
   PublishParameters(testXml);
-  return testXml.GetXmlString();
+  return testXml;
 }
 
 NetworkDevice* NetworkTest::GetNetworkDevice() const { return dynamic_cast<NetworkDevice*>(GetDevice()); }

@@ -26,7 +26,7 @@ class NetworkTest : public Test {
   NetworkTest(const TestIdentity& identity, Device* owner);
 
   bool LocksDevice() override { return true; }
-  std::string GetXmlString() const override;
+  XmlObject CatalogEntry() const override;
 
   // Null when the test has no device, or one of another class.
   NetworkDevice* GetNetworkDevice() const;

@@ -1,8 +1,16 @@
 // What is known about a PCI model: its name in pci.ids and its override tags.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/zelcommon/files.h"
 #include "platform/zelcommon/pci.h"
@@ -15,17 +23,7 @@ namespace {
 
 constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
                                       "/usr/share/pci.ids"};
-
-// The file is over a megabyte and does not change, so it is read once.
-std::string_view NameList() {
-  static const std::string list = [] {
-    for (const char* path : kNameFiles) {
-      if (std::optional<std::string> text = ReadWholeFile(path)) return std::move(*text);
-    }
-    return std::string();
-  }();
-  return list;
-}
+constexpr size_t kLargestNameFile = 256 << 20;  // the largest file that ReadWholeFile reads
 
 // pci.ids is an outline: vendors, their devices behind one tab, their subsystems behind two.
 struct Entry {
@@ -45,12 +43,156 @@ std::optional<Entry> FindEntry(std::string_view list, size_t tabs, const std::st
   return std::nullopt;
 }
 
-// A vendor may be anywhere in the list, which is too long to take apart line by line.
-std::optional<Entry> FindVendor(std::string_view list, const std::string& id) {
-  const std::string start = '\n' + id + "  ";
-  const void* found = memmem(list.data(), list.size(), start.data(), start.size());
-  if (found != nullptr) list.remove_prefix(static_cast<const char*>(found) - list.data());
-  return FindEntry(list, 0, id);
+// The number that a line gives after its indent, when the line reads "IIII  Name" there with four
+// lower-case hexadecimal digits, as the look-ups write their IDs.
+std::optional<uint16_t> IdOfLine(std::string_view line, size_t tabs) {
+  if (line.size() < tabs + 6 || line[tabs + 4] != ' ' || line[tabs + 5] != ' ') return std::nullopt;
+  uint16_t id = 0;
+  for (const char digit : line.substr(tabs, 4)) {
+    const bool decimal = digit >= '0' && digit <= '9', letter = digit >= 'a' && digit <= 'f';
+    if (!decimal && !letter) return std::nullopt;
+    id = static_cast<uint16_t>(id << 4 | (decimal ? digit - '0' : digit - 'a' + 10));
+  }
+  return id;
+}
+
+// The lines of one level of the outline, the vendors or one vendor's devices, read as far as a
+// look-up needed: the first line of an ID counts, as a search from the top finds it.
+class Level {
+ public:
+  Level() {
+    if (!id_lines_) throw std::bad_alloc();
+  }
+
+  // Null when no line read so far has the ID.
+  std::optional<size_t> Line(uint16_t id) const {
+    if (id_lines_[id] == 0) return std::nullopt;
+    return id_lines_[id] - 1;
+  }
+  void Note(uint16_t id, size_t line) {
+    if (id_lines_[id] == 0) id_lines_[id] = line + 1;
+  }
+
+  size_t next = 0;  // the first line not yet read
+  bool complete = false;
+
+ private:
+  // By ID, one more than the offset of its line. The system gives such a table as pages of zeros,
+  // which cost nothing until they are written.
+  std::unique_ptr<size_t[], decltype(&free)> id_lines_{static_cast<size_t*>(calloc(0x10000, sizeof(size_t))),
+                                                       &free};
+};
+
+// Where the vendors' and devices' lines start, so that a look-up reads each line of the list at
+// most once in the life of the process.
+class NameIndex {
+ public:
+  explicit NameIndex(std::string_view list) : list_(list) {}
+
+  struct Model {
+    Entry maker, model;
+  };
+  std::optional<Model> Find(uint16_t vendor, uint16_t device) {
+    const std::lock_guard lock(mutex_);
+    const std::optional<size_t> maker = FindVendor(vendor);
+    if (!maker) return std::nullopt;
+    auto [models, fresh] = devices_.try_emplace(vendor);
+    if (fresh) models->second.next = std::min(LineEnd(*maker) + 1, list_.size());
+    const std::optional<size_t> model = FindDevice(models->second, device);
+    if (!model) return std::nullopt;
+    return Model{EntryAt(*maker, 0), EntryAt(*model, 1)};
+  }
+
+ private:
+  size_t LineEnd(size_t start) const { return std::min(list_.find('\n', start), list_.size()); }
+
+  Entry EntryAt(size_t start, size_t tabs) const {
+    const size_t end = LineEnd(start);
+    return {list_.substr(start + tabs + 6, end - start - tabs - 6),
+            list_.substr(std::min(end + 1, list_.size()))};
+  }
+
+  // A vendor on the very first line is found only when no later line has it, as a search for a
+  // line break followed by the ID finds it.
+  std::optional<size_t> FindVendor(uint16_t id) {
+    while (!vendors_.Line(id) && vendors_.next < list_.size()) {
+      const size_t start = vendors_.next, end = LineEnd(start);
+      vendors_.next = end + 1;
+      const std::string_view line = list_.substr(start, end - start);
+      if (line.empty() || line[0] == '\t' || line[0] == '#') continue;
+      if (const std::optional<uint16_t> found = IdOfLine(line, 0)) {
+        if (start == 0) {
+          firstLine_ = found;
+        } else {
+          vendors_.Note(*found, start);
+        }
+      }
+    }
+    if (const std::optional<size_t> found = vendors_.Line(id)) return found;
+    if (firstLine_ == id) return 0;
+    return std::nullopt;
+  }
+
+  // The vendor's devices end with the first line that is neither a comment nor indented.
+  std::optional<size_t> FindDevice(Level& devices, uint16_t id) const {
+    while (!devices.Line(id) && !devices.complete && devices.next < list_.size()) {
+      const size_t start = devices.next, end = LineEnd(start);
+      devices.next = end + 1;
+      const std::string_view line = list_.substr(start, end - start);
+      if (line.empty() || line[0] == '#') continue;
+      if (line[0] != '\t') {
+        devices.complete = true;
+      } else if (const std::optional<uint16_t> found = IdOfLine(line, 1)) {
+        devices.Note(*found, start);
+      }
+    }
+    return devices.Line(id);
+  }
+
+  std::string_view list_;
+  std::mutex mutex_;
+  Level vendors_;
+  std::optional<uint16_t> firstLine_;
+  std::unordered_map<uint16_t, Level> devices_;
+};
+
+// As ReadWholeFile reads it, but into a buffer of the size that the file reports, since this one is
+// large enough for the copies of a growing buffer to count.
+std::optional<std::string> ReadNameFile(const char* path) {
+  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return std::nullopt;
+  struct stat status {};
+  const size_t reported = fstat(file.Get(), &status) == 0 && status.st_size > 0 ? status.st_size : 0;
+  std::string text(std::min(reported, kLargestNameFile) + 1, '\0');
+  size_t used = 0;
+  while (used <= kLargestNameFile) {
+    if (used == text.size()) text.resize(2 * text.size());
+    const ssize_t length = TEMP_FAILURE_RETRY(read(file.Get(), text.data() + used, text.size() - used));
+    if (length < 0) break;
+    if (length == 0) {
+      text.resize(used);
+      return text;
+    }
+    used += length;
+  }
+  return std::nullopt;
+}
+
+// The file is over a megabyte and does not change, so it is read once, and indexed only as far as
+// the look-ups need.
+std::string_view NameList() {
+  static const std::string list = [] {
+    for (const char* path : kNameFiles) {
+      if (std::optional<std::string> text = ReadNameFile(path)) return std::move(*text);
+    }
+    return std::string();
+  }();
+  return list;
+}
+
+NameIndex& Names() {
+  static NameIndex index(NameList());
+  return index;
 }
 
 bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
@@ -62,13 +204,11 @@ bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
 
 bool kovGetPCIDeviceName(std::string& name, uint16_t vendor, uint16_t device, uint16_t subVendor,
                          uint16_t subDevice) {
-  const std::optional<Entry> maker = FindVendor(NameList(), strprintf("%04x", vendor));
-  if (!maker) return false;
-  const std::optional<Entry> model = FindEntry(maker->following, 1, strprintf("%04x", device));
-  if (!model) return false;
+  const std::optional<NameIndex::Model> found = Names().Find(vendor, device);
+  if (!found) return false;
 
-  name.assign(maker->name).append(" ").append(model->name);
-  if (const auto board = FindEntry(model->following, 2, strprintf("%04x %04x", subVendor, subDevice))) {
+  name.assign(found->maker.name).append(" ").append(found->model.name);
+  if (const auto board = FindEntry(found->model.following, 2, strprintf("%04x %04x", subVendor, subDevice))) {
     name.append(" (").append(board->name).append(")");
   }
   return true;

@@ -44,6 +44,10 @@ class XmlObject : public Persistent {
   // is written as its children.
   std::string GetXmlString() const;
 
+  // What parsing the element's text gives, XmlObject(element.GetXmlString()), and throws as that
+  // does. Most elements would come back unchanged; those are returned as they are, unwritten.
+  static XmlObject ReadBack(XmlObject element);
+
   const std::string& GetTag() const { return tag_; }
   void SetTag(std::string_view tag) { tag_ = tag; }
 
@@ -90,6 +94,7 @@ class XmlObject : public Persistent {
  private:
   const std::string* FindAttribute(std::string_view name) const;
   void AppendTo(std::string& xml) const;
+  bool ReadsBackUnchanged(size_t depth) const;
 
   std::string tag_;
   std::vector<std::pair<std::string, std::string>> attributes_;

@@ -9,10 +9,11 @@
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/text.h"
 #include "platform/zelcommon/xmlobject.h"
+#include "platform/zelcommon/xmltext.h"
 
 namespace {
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+using xmltext::IsBlank;
 
 class XmlReader {
  public:

@@ -1,55 +1,24 @@
 // XmlObject to text: one line of well-formed UTF-8, whatever bytes the element holds.
 #include <algorithm>
-#include <bit>
 
 #include "platform/zelcommon/xmlobject.h"
+#include "platform/zelcommon/xmltext.h"
 
 namespace {
 
+using namespace xmltext;
+
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// The length of the UTF-8 sequence that starts the text; 0 when it is no character of XML's.
-size_t CharacterLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return lead >= ' ' ? 1 : 0;
-
-  const size_t length = std::countl_one(lead);
-  if (length < 2 || length > 4 || length > text.size()) return 0;
-  char32_t code = lead & (0x7F >> length);
-  for (const unsigned char next : text.substr(1, length - 1)) {
-    if ((next & 0xC0) != 0x80) return 0;
-    code = code << 6 | (next & 0x3F);
-  }
-
-  constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  const bool excluded = code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF;
-  return code < kSmallestOfLength[length] || surrogate || excluded ? 0 : length;
-}
-
-const char* EscapeOf(char character) {
-  switch (character) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    case '\t':
-      return "&#9;";
-    case '\n':
-      return "&#10;";
-    case '\r':
-      return "&#13;";
-    default:
-      return nullptr;
-  }
-}
 
 void AppendText(std::string& xml, std::string_view text) {
   while (!text.empty()) {
+    // Most text is plain ASCII, which goes in one piece.
+    const size_t plain = PlainLength(text);
+    if (plain > 0) {
+      xml.append(text.substr(0, plain));
+      text.remove_prefix(plain);
+      continue;
+    }
     const size_t length = CharacterLength(text);
     if (const char* escape = EscapeOf(text[0])) {
       xml += escape;
@@ -60,8 +29,20 @@ void AppendText(std::string& xml, std::string_view text) {
   }
 }
 
-bool MayStartName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-bool MayContinueName(char c) { return MayStartName(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// Whether the writer puts every byte of the text as it stands or as a reference that reads back.
+bool IsWrittenFaithfully(std::string_view text) {
+  while (!text.empty()) {
+    const size_t plain = PlainLength(text);
+    if (plain > 0) {
+      text.remove_prefix(plain);
+      continue;
+    }
+    const size_t length = EscapeOf(text[0]) != nullptr ? 1 : CharacterLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
 
 std::string WellFormedName(std::string name) {
   std::replace_if(
@@ -83,11 +64,12 @@ void XmlObject::AppendTo(std::string& xml) const {
     return;
   }
 
-  const std::string tag = WellFormedName(tag_);
+  const std::string mended = IsWellFormedName(tag_) ? std::string() : WellFormedName(tag_);
+  const std::string_view tag = mended.empty() ? std::string_view(tag_) : mended;
   xml.append("<").append(tag);
   for (const auto& [name, value] : attributes_) {
     // Left out rather than mended: the mended name might be that of another attribute.
-    if (WellFormedName(name) != name) continue;
+    if (!IsWellFormedName(name)) continue;
     xml.append(" ").append(name).append("=\"");
     AppendText(xml, value);
     xml += '"';
@@ -100,4 +82,50 @@ void XmlObject::AppendTo(std::string& xml) const {
   AppendText(xml, content_);
   for (const XmlObject& child : children_) child.AppendTo(xml);
   xml.append("</").append(tag).append(">");
+}
+
+// The text reads back as the element when the writer mends nothing, the reader refuses nothing, and
+// no blank text beside children is dropped as indentation.
+bool XmlObject::ReadsBackUnchanged(size_t depth) const {
+  if (depth > kMaxDepth || !IsWellFormedName(tag_) || !IsWrittenFaithfully(content_)) return false;
+  if (!children_.empty() && !content_.empty() && IsBlank(content_)) return false;
+  for (const auto& [name, value] : attributes_) {
+    if (!IsWellFormedName(name) || !IsWrittenFaithfully(value)) return false;
+  }
+  return std::all_of(children_.begin(), children_.end(),
+                     [depth](const XmlObject& child) { return child.ReadsBackUnchanged(depth + 1); });
+}
+
+namespace {
+
+void AppendFlattened(std::vector<XmlObject>&& children, std::vector<XmlObject>& flat) {
+  for (XmlObject& child : children) {
+    if (child.GetTag().empty()) {
+      AppendFlattened(std::move(child.Objects()), flat);
+    } else {
+      flat.push_back(std::move(child));
+    }
+  }
+}
+
+// Puts the children of each descendant with an empty tag in its place, as its text does.
+void Flatten(XmlObject& element) {
+  std::vector<XmlObject>& children = element.Objects();
+  if (std::any_of(children.begin(), children.end(),
+                  [](const XmlObject& child) { return child.GetTag().empty(); })) {
+    std::vector<XmlObject> flat;
+    AppendFlattened(std::move(children), flat);
+    children = std::move(flat);
+  }
+  for (XmlObject& child : children) Flatten(child);
+}
+
+}  // namespace
+
+XmlObject XmlObject::ReadBack(XmlObject element) {
+  if (!element.tag_.empty()) {
+    Flatten(element);
+    if (element.ReadsBackUnchanged(1)) return element;
+  }
+  return XmlObject(element.GetXmlString());
 }

@@ -33,6 +33,8 @@ std::string Content(const FileDescriptor& file) {
   return text;
 }
 
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+
 }  // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& command, const std::string& input) {
@@ -60,7 +62,8 @@ ProgramResult RunProgram(const std::vector<std::string>& command, const std::str
   return {.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
           .out = Content(streams[STDOUT_FILENO]),
           .err = Content(streams[STDERR_FILENO]),
-          .peakKilobytes = usage.ru_maxrss};
+          .peakKilobytes = usage.ru_maxrss,
+          .cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
 }
 
 std::ostream& operator<<(std::ostream& out, const ProgramResult& result) {

@@ -12,6 +12,7 @@ struct ProgramResult {
   std::string out;
   std::string err;
   long peakKilobytes = 0;  // Resident memory; never less than the caller's own at the start.
+  double cpuSeconds = 0;   // Processor time, user and system, with that of the children it waited for.
 };
 
 // The first word is looked up in PATH. The program gets this process's environment and directory, and

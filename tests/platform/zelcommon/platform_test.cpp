@@ -68,6 +68,34 @@ TEST(Pci, NamesComeFromTheRightVendorsSection) {
   EXPECT_FALSE(kovGetPCIDeviceName(name, 0x0000, 0x0000, 0, 0));
 }
 
+TEST(Pci, NamesAreFoundInAnyOrderAndAsOftenAsAsked) {
+  const struct {
+    uint16_t vendor, device, subVendor, subDevice;
+    const char* name;  // null when there is none
+  } cases[] = {
+      {0x8086, 0x105E, 0x103C, 0x704E,
+       "Intel Corporation 82571EB/82571GB Gigabit Ethernet Controller D0/D1 (copper applications) (Dual Port "
+       "1000Base-T (PCIe) [AD337A])"},
+      {0x15B3, 0x1003, 0, 0, "Mellanox Technologies MT27500 Family [ConnectX-3]"},
+      {0x8086, 0xFFFE, 0, 0, nullptr},
+      {0x14E4, 0x1659, 0, 0, "Broadcom Inc. and subsidiaries NetXtreme BCM5721 Gigabit Ethernet PCI Express"},
+      {0x8086, 0x105E, 0x103C, 0x7044,
+       "Intel Corporation 82571EB/82571GB Gigabit Ethernet Controller D0/D1 (copper applications) (NC360T "
+       "PCI "
+       "Express Dual Port Gigabit Server Adapter)"},
+      {0x0E11, 0x1003, 0, 0, nullptr},
+      {0xFFFF, 0x0000, 0, 0, nullptr},
+      {0x8086, 0x100E, 0, 0, "Intel Corporation 82540EM Gigabit Ethernet Controller"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(&row - cases);
+    std::string name = "unchanged";
+    EXPECT_EQ(kovGetPCIDeviceName(name, row.vendor, row.device, row.subVendor, row.subDevice),
+              row.name != nullptr);
+    EXPECT_EQ(name, row.name != nullptr ? row.name : "unchanged");
+  }
+}
+
 TEST(Pci, FirstMatchingOverrideWithTheTagCounts) {
   const sim::Machine machine{sim::MachineOptions{}};
   sim::WriteFile("./overrides.xml", R"(<overrides>

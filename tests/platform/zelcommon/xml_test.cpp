@@ -60,6 +60,62 @@ TEST(Xml, AttributesKeepTheirPlaceAndAnUntaggedElementIsItsChildren) {
   EXPECT_EQ(element.GetXmlString(), R"(<e a="-5" b="2"><w> </w><x/><y/></e>)");
 }
 
+// Tag, attributes, text and children, to the last byte.
+std::string Anatomy(const XmlObject& element) {
+  std::string text = "[" + element.GetTag() + "|" + element.GetContent() + "|";
+  for (const char* name : {"a", "b", "bad name", "\xFF"}) {
+    if (element.HasAttribute(name)) text += std::string(name) + "=" + element.GetAttributeValue(name) + ";";
+  }
+  for (const XmlObject& child : element.Objects()) text += Anatomy(child);
+  return text + "]";
+}
+
+TEST(Xml, ReadingBackGivesWhatParsingTheTextGives) {
+  const auto with = [](std::string tag, std::string content, std::vector<XmlObject> children = {}) {
+    XmlObject element = XmlObject::WithTag(tag);
+    element.SetContent(content);
+    element.SetAttribute("a", "1 & \t<2>\r\n\"\u00e9\U0001F600");
+    for (XmlObject& child : children) element.AddObject(std::move(child));
+    return element;
+  };
+  XmlObject badAttribute = with("e", "");
+  badAttribute.SetAttribute("bad name", "x");
+  XmlObject badValue = with("e", "");
+  badValue.SetAttribute("b", "\xC3(");
+  XmlObject deep = with("a", "");
+  for (size_t i = 1; i < XmlObject::kMaxDepth; ++i) deep = with("a", "", {deep});
+
+  const XmlObject cases[] = {
+      with("e", "text", {with("c", ""), with("", "lost", {with("d", " "), with("", "", {with("f", "")})})}),
+      with("e", " \t", {with("c", "")}),
+      with("e", " \t", {with("", "")}),
+      with("e", "\x01\xFF", {with("c", "\xE2\x82")}),
+      with("1 <", "", {with("c:d-e.f", "")}),
+      badAttribute,
+      badValue,
+      deep,
+      with("a", "", {deep}),
+      with("", "", {with("e", "")}),
+      with("", "", {with("e", ""), with("f", "")}),
+      XmlObject(),
+  };
+  for (const XmlObject& element : cases) {
+    SCOPED_TRACE(element.GetXmlString());
+    std::string parsed, readBack;
+    try {
+      parsed = Anatomy(XmlObject(element.GetXmlString()));
+    } catch (const ZelError& error) {
+      parsed = error.GetDetail();
+    }
+    try {
+      readBack = Anatomy(XmlObject::ReadBack(element));
+    } catch (const ZelError& error) {
+      readBack = error.GetDetail();
+    }
+    EXPECT_EQ(readBack, parsed);
+  }
+}
+
 TEST(Xml, MalformedAndHostileTextIsRefused) {
   const std::string refused[] = {
       "text",
