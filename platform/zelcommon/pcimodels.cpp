@@ -1,5 +1,6 @@
 // What is known about a PCI model: its name in pci.ids and its override tags.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
                                       "/usr/share/pci.ids"};
-constexpr size_t kLargestNameFile = 256 << 20;  // the largest file that ReadWholeFile reads
+constexpr uint64_t kLargestNameFile = 256 << 20;  // the largest file that ReadWholeFile reads
 
 // pci.ids is an outline: vendors, their devices behind one tab, their subsystems behind two.
 struct Entry {
@@ -115,19 +116,26 @@ class NameIndex {
   // A vendor on the very first line is found only when no later line has it, as a search for a
   // line break followed by the ID finds it.
   std::optional<size_t> FindVendor(uint16_t id) {
-    while (!vendors_.Line(id) && vendors_.next < list_.size()) {
-      const size_t start = vendors_.next, end = LineEnd(start);
-      vendors_.next = end + 1;
-      const std::string_view line = list_.substr(start, end - start);
-      if (line.empty() || line[0] == '\t' || line[0] == '#') continue;
-      if (const std::optional<uint16_t> found = IdOfLine(line, 0)) {
+    // Most lines are a device's or a subsystem's, so the search looks only at the first character
+    // after each line break.
+    const char* const list = list_.data();
+    size_t next = vendors_.next;
+    for (bool found = vendors_.Line(id).has_value(); !found && next < list_.size();) {
+      const size_t start = next;
+      const void* lineBreak = memchr(list + start, '\n', list_.size() - start);
+      const size_t end = lineBreak != nullptr ? static_cast<const char*>(lineBreak) - list : list_.size();
+      next = end + 1;
+      if (end == start || list[start] == '\t' || list[start] == '#') continue;
+      if (const std::optional<uint16_t> vendor = IdOfLine(list_.substr(start, end - start), 0)) {
         if (start == 0) {
-          firstLine_ = found;
+          firstLine_ = vendor;
         } else {
-          vendors_.Note(*found, start);
+          vendors_.Note(*vendor, start);
+          found = *vendor == id;
         }
       }
     }
+    vendors_.next = next;
     if (const std::optional<size_t> found = vendors_.Line(id)) return found;
     if (firstLine_ == id) return 0;
     return std::nullopt;
@@ -156,42 +164,46 @@ class NameIndex {
   std::unordered_map<uint16_t, Level> devices_;
 };
 
-// As ReadWholeFile reads it, but into a buffer of the size that the file reports, since this one is
-// large enough for the copies of a growing buffer to count.
-std::optional<std::string> ReadNameFile(const char* path) {
-  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) return std::nullopt;
-  struct stat status {};
-  const size_t reported = fstat(file.Get(), &status) == 0 && status.st_size > 0 ? status.st_size : 0;
-  std::string text(std::min(reported, kLargestNameFile) + 1, '\0');
-  size_t used = 0;
-  while (used <= kLargestNameFile) {
-    if (used == text.size()) text.resize(2 * text.size());
-    const ssize_t length = TEMP_FAILURE_RETRY(read(file.Get(), text.data() + used, text.size() - used));
-    if (length < 0) break;
-    if (length == 0) {
-      text.resize(used);
-      return text;
-    }
-    used += length;
-  }
-  return std::nullopt;
-}
-
-// The file is over a megabyte and does not change, so it is read once, and indexed only as far as
-// the look-ups need.
-std::string_view NameList() {
-  static const std::string list = [] {
+// The file is over a megabyte and does not change, so it is mapped once, and its pages are read
+// only as far as the look-ups need. Where it cannot be mapped it is read whole, as ReadWholeFile
+// reads files. Updates replace the file rather than rewrite it, so the mapping stays whole.
+class NameFile {
+ public:
+  NameFile() {
     for (const char* path : kNameFiles) {
-      if (std::optional<std::string> text = ReadNameFile(path)) return std::move(*text);
+      const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+      if (!file.IsOpen()) continue;
+      struct stat status {};
+      if (fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+          static_cast<uint64_t>(status.st_size) <= kLargestNameFile) {
+        const auto size = static_cast<size_t>(status.st_size);
+        if (void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0); mapped != MAP_FAILED) {
+          text = {static_cast<const char*>(mapped), size};
+          return;
+        }
+      }
+      if (std::optional<std::string> whole = ReadWholeFile(path)) {
+        read_ = std::move(*whole);
+        text = read_;
+        return;
+      }
     }
-    return std::string();
-  }();
-  return list;
-}
+  }
+  ~NameFile() {
+    if (read_.empty() && !text.empty()) munmap(const_cast<char*>(text.data()), text.size());
+  }
+  NameFile(const NameFile&) = delete;
+  NameFile& operator=(const NameFile&) = delete;
+
+  std::string_view text;
+
+ private:
+  std::string read_;
+};
 
 NameIndex& Names() {
-  static NameIndex index(NameList());
+  static const NameFile file;
+  static NameIndex index(file.text);
   return index;
 }
 

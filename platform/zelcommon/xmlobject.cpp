@@ -69,6 +69,8 @@ void XmlObject::SetAttribute(std::string_view name, std::string_view value) {
       return;
     }
   }
+  // Most elements have a few attributes: room for them at once spares the first moves.
+  if (attributes_.empty()) attributes_.reserve(4);
   attributes_.emplace_back(name, value);
 }
 
