@@ -1,6 +1,5 @@
 // The ten exported functions: the component's life, and the wall that no exception gets past.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -11,6 +10,7 @@
 #include "framework/testcomponent.h"
 #include "framework/version.h"
 #include "include/lanprobe.h"
+#include "platform/zelcommon/files.h"
 #include "platform/zelcommon/platform.h"
 #include "platform/zelcommon/text.h"
 #include "platform/zelcommon/trace.h"
@@ -199,6 +199,8 @@ void CreateTestComponentFailureLogFile(const std::string& componentName) {
     const std::string name = BaseName(componentName);
     if (!kovIsFactory() || !kovIsVuduzCD() || name.find(".so") == std::string::npos) return;
     const std::string path = "./" + name + ".failure.version";
-    if (!FileExists(path)) std::ofstream(path) << kDiagVersionXml << '\n';
+    // A link planted under the name is replaced, not written through. Result ignored: the marker is a
+    // courtesy to the factory line, and the command's answer says what failed.
+    if (!FileExists(path)) (void)ReplaceWholeFile(path, std::string(kDiagVersionXml) + '\n');
   });
 }

@@ -145,14 +145,18 @@ TEST(HostInterface, TheFailureMarkerIsWrittenOnceAndOnlyIntoTheCurrentDirectory)
   EXPECT_THAT(ListDirectory("."), IsEmpty());
 
   support::WriteFile("old.so.failure.version", "earlier");
+  std::filesystem::create_symlink("../planted", "link.so.failure.version");
   sample.Play("fail", {{"component", "old.so"}});
   sample.Play("fail", {{"component", "../escape.so"}});
+  sample.Play("fail", {{"component", "link.so"}});
   sample.Execute(R"(<nonsense component="lib.so.1"/>)");
 
   EXPECT_THAT(ListDirectory(".."), ElementsAre("work"));
-  EXPECT_THAT(ListDirectory("."),
-              ElementsAre("escape.so.failure.version", "lib.so.1.failure.version", "old.so.failure.version"));
+  EXPECT_THAT(ListDirectory("."), ElementsAre("escape.so.failure.version", "lib.so.1.failure.version",
+                                              "link.so.failure.version", "old.so.failure.version"));
   EXPECT_EQ(ReadWholeFile("escape.so.failure.version"), sample.Execute("<getDiagVersion/>") + "\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("link.so.failure.version")));
+  EXPECT_EQ(ReadWholeFile("link.so.failure.version"), sample.Execute("<getDiagVersion/>") + "\n");
   EXPECT_EQ(ReadWholeFile("old.so.failure.version"), "earlier");
 }
 
