@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+#include <string_view>
+
 #include "intel/src/nalrecords.h"
 
 // Start and stop
@@ -21,6 +23,11 @@ NAL_STATUS NalInitializeOs();
 
 // Disconnects; the driver's last user also unloads it. InitializationFailed when not connected.
 NAL_STATUS NalExitOs();
+
+// What the system tools that the last start or stop ran (module loads and unloads, the device node)
+// wrote on their standard error, oldest first: up to 4 KiB, the rest dropped. Valid until the next
+// start or stop.
+std::string_view NalGetToolMessages();
 
 // True in direct mode.
 bool NalCanMapMemoryToUserSpace();

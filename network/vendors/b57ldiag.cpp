@@ -26,12 +26,15 @@ bool MentionsFailure(std::string output) {
 
 // The tools' own results say little (a module may be absent or loaded already): only lsmod counts.
 bool B57ldiag::SuspendDriver() {
-  RunCommand({"rmmod", "tg3"});
-  RunCommand({"insmod", "tg3d.ko"});
-  if (!IsModuleLoaded("tg3d")) {
+  ModuleTools tools;
+  tools.Run({"rmmod", "tg3"});
+  tools.Run({"insmod", "tg3d.ko"});
+  if (!tools.IsModuleLoaded("tg3d")) {
     dbgprintf("insmod tg3d.ko failed \n");
+    unloaded_ = tools.Said();
     return false;
   }
+  unloaded_.clear();
   dbgprintf("insmod tg3d.ko succeeded \n");
   BringInterfaceUp(GetNetworkDevice()->GetInterface());
   return true;
@@ -111,5 +114,5 @@ void B57ldiag::RunDiagnostics(unsigned short /*testId*/, unsigned short& /*resul
     dbgprintf("%s\n", error.what());
   }
   ResumeDriver();
-  throw ZelError("Loopback test failed");
+  throw ZelError("Loopback test failed", unloaded_);
 }

@@ -1,6 +1,8 @@
 // The external loopback of Broadcom's BCM57 family, through the programs ./b57ldiagi and ./b57ldiagi64.
 #pragma once
 
+#include <string>
+
 #include "network/vendors/netmapi.h"
 
 // The programs need the diagnostic driver tg3d in place of tg3, so a run takes all of tg3's adapters
@@ -27,4 +29,9 @@ class B57ldiag : public NetMAPI {
 
   // True when the test passed. After a failure the diagnostic driver may still be loaded.
   bool exec_B57ldiag();
+
+ private:
+  // What the module tools said when the last suspend left the diagnostic driver unloaded, which then
+  // ended the run; empty after a suspend that worked.
+  std::string unloaded_;
 };

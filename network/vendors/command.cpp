@@ -154,8 +154,10 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
     result.output = std::move(*output);
   }
 
-  if (const auto text = ReadFromStart(complaints.Get()); text && !text->empty())
+  if (auto text = ReadFromStart(complaints.Get()); text && !text->empty()) {
     dbgprintf("%s", text->c_str());
+    result.errors = std::move(*text);
+  }
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
   if (result.exitCode) {
@@ -173,11 +175,43 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
   return result;
 }
 
-bool IsModuleLoaded(std::string_view name) {
-  const std::vector<std::string> lines = RunCommand({"lsmod"}).Lines();
+bool IsModuleLoaded(std::string_view name) { return ModuleTools().IsModuleLoaded(name); }
+
+void ModuleTools::Run(const std::vector<std::string>& words) { Keep(RunCommand(words).errors); }
+
+bool ModuleTools::IsModuleLoaded(std::string_view name) {
+  CommandResult listing = RunCommand({"lsmod"});
+  Keep(listing.errors);
+  const std::vector<std::string> lines = listing.Lines();
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
     return line.substr(0, line.find_first_of(" \t")) == name;
   });
+}
+
+void ModuleTools::Add(std::string_view messages) {
+  if (!messages.empty()) dbgprintf("%.*s", static_cast<int>(messages.size()), messages.data());
+  Keep(messages);
+}
+
+void ModuleTools::Keep(std::string_view messages) {
+  said_ += messages;
+  if (!said_.empty() && !said_.ends_with('\n')) said_ += '\n';
+}
+
+std::string ModuleTools::Said() const {
+  std::string line;
+  std::istringstream messages(said_);
+  for (std::string message; std::getline(messages, message);) {
+    const size_t start = message.find_first_not_of(" \t\r");
+    if (start == std::string::npos) continue;
+    line = JoinDetails(line, message.substr(start, message.find_last_not_of(" \t\r") + 1 - start));
+  }
+  return line;
+}
+
+std::string JoinDetails(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + "; " + second;
 }
 
 bool BringInterfaceUp(const std::string& name) {

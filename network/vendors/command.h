@@ -46,11 +46,13 @@ struct Redirections {
 struct CommandResult {
   // True when the system would not start the program: it is missing, not executable or not a program.
   bool refused = false;
-  // None when a file was not open, the program could not be started, it died on a signal, it ran for
+  // None when the program could not be started, it died on a signal, it ran for
   // more than half an hour or printed more than 16 MiB, or its output could not be read. None too in a
   // host that ignores SIGCHLD, whose children leave no exit code.
   std::optional<int> exitCode;
   std::string output;
+  // What it wrote on its standard error, unless that went to a file.
+  std::string errors;
 
   bool Succeeded() const { return exitCode == 0; }
   // Only a program that ran to its end and said something has tested anything.
@@ -68,6 +70,27 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
 
 // Whether lsmod lists a module of exactly that name.
 bool IsModuleLoaded(std::string_view name);
+
+// The system tools of one driver swap. What they write on their standard error is traced, as for
+// every command, and kept for the detail of an error when the swap turns out to have failed.
+class ModuleTools {
+ public:
+  void Run(const std::vector<std::string>& words);
+  bool IsModuleLoaded(std::string_view name);
+  // Messages of tools that were run otherwise.
+  void Add(std::string_view messages);
+
+  // On one line, for an error's detail: "first message; second message".
+  std::string Said() const;
+
+ private:
+  void Keep(std::string_view messages);
+
+  std::string said_;  // a line each
+};
+
+// "first; second", or the one that is not empty.
+std::string JoinDetails(const std::string& first, const std::string& second);
 
 // Runs "ifconfig NAME up". False when that fails, or when the name would be taken for an option.
 bool BringInterfaceUp(const std::string& name);

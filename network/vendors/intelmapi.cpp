@@ -66,15 +66,24 @@ int NumberOf(const std::string& text) { return static_cast<int>(StringParseUtili
 }  // namespace
 
 void IntelMAPI::Initialize() {
-  RunCommand({"insmod", "iqvlinux.ko"});  // When this fails, the layer tries the installed module.
+  ModuleTools tools;
+  tools.Run({"insmod", "iqvlinux.ko"});  // When this fails, the layer tries the installed module.
   const NAL_STATUS status = NalInitializeOs();
+  tools.Add(NalGetToolMessages());
   if (status == NAL_SUCCESS) return;
   dbgprintf(" NalInitializeOs failed\n");
   Uninitialize();
-  throw ZelError("Could not initialize Intel Library", TextOf(status));
+  // Without a connection, what the tools that should have loaded the driver said tells why.
+  const std::string detail =
+      status == AccessDenied() ? JoinDetails(TextOf(status), tools.Said()) : TextOf(status);
+  throw ZelError("Could not initialize Intel Library", detail);
 }
 
-void IntelMAPI::Uninitialize() { dbgprintf("NalExitOs status- %s\n", TextOf(NalExitOs())); }
+void IntelMAPI::Uninitialize() {
+  const NAL_STATUS status = NalExitOs();
+  ModuleTools().Add(NalGetToolMessages());
+  dbgprintf("NalExitOs status- %s\n", TextOf(status));
+}
 
 uint32_t IntelMAPI::GenerateAdpaterNode(_ADAPTER_LIST** list) const {
   if (CudlGenerateAdapterList(CUDL_SCAN_SUPPORTED, false, list) != NAL_SUCCESS) {

@@ -18,13 +18,6 @@ constexpr char kExternalLoopbackCode[] = "D3";
 constexpr size_t kLongestSiliconRevision = 15;
 constexpr size_t kLongestFirmwareRevision = 31;
 
-bool SuspendWithOneRetry(int pauseMs) {
-  if (Xdiag::SuspendDriver()) return true;
-  Xdiag::ResumeDriver();
-  SleepMS(pauseMs);
-  return Xdiag::SuspendDriver();
-}
-
 // The line is "NUMBER:NICID:REVISION ... MAC FIRMWARE ...". Changes nothing when a field is missing.
 bool StoreListingLine(const std::string& line, const std::string& mac, NetworkDevice& device) {
   dbgprintf("%s\n", line.c_str());
@@ -57,11 +50,21 @@ bool StoreListingLine(const std::string& line, const std::string& mac, NetworkDe
 // The tools' own results say little (a module may be absent or loaded already): only lsmod counts.
 bool Xdiag::SuspendDriver() {
   dbgprintf("Hello from Xdiag::SuspendDriver()\n");
-  RunCommand({"rmmod", "bnx2"});
-  RunCommand({"insmod", "bxbdrv.ko"});
-  RunCommand({"insmod", "b06kdiag.ko"});
-  RunCommand({"mknod", "/dev/bcm_diag", "c", "240", "0"});
-  return IsModuleLoaded("b06kdiag");
+  ModuleTools tools;
+  tools.Run({"rmmod", "bnx2"});
+  tools.Run({"insmod", "bxbdrv.ko"});
+  tools.Run({"insmod", "b06kdiag.ko"});
+  tools.Run({"mknod", "/dev/bcm_diag", "c", "240", "0"});
+  const bool loaded = tools.IsModuleLoaded("b06kdiag");
+  unloaded_ = loaded ? "" : tools.Said();
+  return loaded;
+}
+
+bool Xdiag::SuspendWithOneRetry(int pauseMs) {
+  if (SuspendDriver()) return true;
+  ResumeDriver();
+  SleepMS(pauseMs);
+  return SuspendDriver();
 }
 
 bool Xdiag::ResumeDriver() {
@@ -121,5 +124,5 @@ void Xdiag::RunDiagnostics(unsigned short /*testId*/, unsigned short& /*result*/
     dbgprintf("Getting info from Xdiag Failed! \n");
   }
   ResumeDriver();
-  throw ZelError("Loopback test failed");
+  throw ZelError("Loopback test failed", unloaded_);
 }

@@ -18,13 +18,20 @@ class Xdiag : public NetMAPI {
   void RunDiagnostics(unsigned short testId, unsigned short& result) override;
 
   // Swap the drivers; true when the wanted one is loaded afterwards.
-  static bool SuspendDriver();
+  bool SuspendDriver();
   static bool ResumeDriver();
 
   // Finds the adapter in the program's listing and stores its NIC id, silicon revision, number and
   // firmware revision in the device. `mac` is twelve digits.
-  static bool AddXdiagInfo(NetworkDevice* device, const std::string& mac);
+  bool AddXdiagInfo(NetworkDevice* device, const std::string& mac);
 
   // True when the program's test of that code passed on the adapter with that number.
-  static bool exec_xdiag(const std::string& testCode, const std::string& xdiagId);
+  bool exec_xdiag(const std::string& testCode, const std::string& xdiagId);
+
+ private:
+  bool SuspendWithOneRetry(int pauseMs);
+
+  // What the module tools said when the last suspend left the diagnostic driver unloaded, which then
+  // ended the run; empty after a suspend that worked.
+  std::string unloaded_;
 };

@@ -64,7 +64,8 @@ TEST(BackEnds, NoSelfTestPassesOnAnotherMakersAdapter) {
 TEST(BackEnds, XdiagsListingFillsTheDevicesProperties) {
   const sim::Machine machine({"14e4:1639", "14e4:1639,mac=02:00:00:00:00:AB"});
   NetworkDevice device("eth1");
-  ASSERT_TRUE(Xdiag::AddXdiagInfo(&device, "0200000000AB"));
+  Xdiag backEnd(&device);
+  ASSERT_TRUE(backEnd.AddXdiagInfo(&device, "0200000000AB"));
   EXPECT_EQ(device.GetXdiagMap(), "1");
   EXPECT_EQ(device.GetNicId(), "5709");
   EXPECT_EQ(device.GetSiliconRev(), "5709:C0");

@@ -13,13 +13,16 @@ TEST(IntelBackEnd, TestsThePortAtTheDevicesLocation) {
 
 TEST(IntelBackEnd, SaysWhyNoTestCouldRunAndLeavesNothingInTheDriver) {
   constexpr char kNoLibrary[] = "Could not initialize Intel Library";
+  const std::string noModule =
+      std::string("Access Denied; insmod: iqvlinux.ko: No such file or directory; insmod: ") +
+      sim::kInstalledModulesFolder + "/iqvlinux.ko: No such file or directory";
   const struct {
     const char* adapter;
     void (*prepare)(sim::Machine&);
-    const char *message, *detail;
+    std::string message, detail;
   } kRows[] = {
       {"8086:105e", [](sim::Machine& machine) { machine.RemoveModuleFile("iqvlinux"); }, kNoLibrary,
-       "Access Denied"},
+       noModule},
       {"8086:105e", [](sim::Machine& machine) { machine.driver().set_version("2.0"); }, kNoLibrary,
        "IOCTL to driver failed"},
       {"8086:105e",

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "framework/scopeexit.h"
+#include "platform/zelcommon/trace.h"
 #include "tests/network/vendors/vendormachine.h"
 
 namespace {
@@ -193,6 +195,43 @@ TEST(VendorPrograms, AWorkingFileInTheWayIsNamedAndTheAdapterNotBlamed) {
     VendorMachine bench({adapter});
     fs::create_directories(fs::path(path) / "made-by-another-user");
     EXPECT_THAT(bench.Run(test), FailedWith("Working file could not be used", path)) << path;
+  }
+}
+
+TEST(VendorPrograms, TheModuleToolsSpeakOnlyInTheDebugTrace) {
+  const struct {
+    std::string adapter, test, message;
+  } kRows[] = {
+      {"8086:105e", "MACRegTest", "iqvlinux.ko: File exists"},  // the driver is loaded before the start
+      {kBnx2Adapter, "ExtLoopbackTest", "/dev/bcm_diag: File exists"},  // the node stays from the first swap
+  };
+  const ScopeExit quiet([] { EnableDebugOutput(false); });
+  for (const auto& [adapter, test, message] : kRows) {
+    for (const bool debug : {false, true}) {
+      EnableDebugOutput(false);
+      VendorMachine bench({adapter}, {{"debugEnabled", debug ? "1" : "0"}});
+      testing::internal::CaptureStderr();
+      const support::TestResult result = bench.Run(test);
+      const std::string errors = testing::internal::GetCapturedStderr();
+      EXPECT_THAT(result, Passed());
+      EXPECT_EQ(errors.find(message) != std::string::npos, debug) << adapter << " debug " << debug << ":\n"
+                                                                  << errors;
+    }
+  }
+}
+
+TEST(VendorPrograms, AModuleToolThatDecidesTheFailureIsHeardInItsDetail) {
+  const struct {
+    std::string adapter, module, detail;
+  } kRows[] = {
+      {kBnx2Adapter, "b06kdiag",
+       "insmod: b06kdiag.ko: No such file or directory; mknod: no driver has the major number 240"},
+      {kTg3Adapter, "tg3d", "insmod: tg3d.ko: No such file or directory"},
+  };
+  for (const auto& [adapter, module, detail] : kRows) {
+    VendorMachine bench({adapter});
+    bench.machine.RemoveModuleFile(module);
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(kLoopbackFailed, detail)) << module;
   }
 }
 

@@ -18,7 +18,9 @@ inline const std::string kNetXenAdapter = "4040:0100";
 // Tests run on the last adapter.
 class VendorMachine {
  public:
-  explicit VendorMachine(std::initializer_list<std::string> adapters) : machine(adapters) {}
+  explicit VendorMachine(std::initializer_list<std::string> adapters,
+                         const support::Attributes& settings = {})
+      : machine(adapters), component(settings) {}
 
   // Runs one try, and checks that the adapter is the operating system's again.
   support::TestResult Run(const std::string& test, support::Attributes parameters = {}) {

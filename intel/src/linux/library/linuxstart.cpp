@@ -52,8 +52,8 @@ NAL_STATUS NalDisconnectFromDriver() {
   if (descriptor == -1 || close(descriptor) != 0) return InitializationFailed();
   if (lastUser) {
     // A driver or node that stays behind does no harm, so the outcomes are ignored.
-    _NalRunCommand("rmmod", "iqvlinux");
-    _NalRunCommand("rm", "-f", kDeviceNode);
+    _NalRunTool("rmmod", "iqvlinux");
+    _NalRunTool("rm", "-f", kDeviceNode);
   }
   return NAL_SUCCESS;
 }
@@ -72,11 +72,11 @@ std::optional<int> FindDriverMajorNumber() {
 void InsertModule() {
   const utsname system = DescribeSystem();
   if (std::string_view(system.release).starts_with("2.4.")) {
-    _NalRunCommand("insmod", "-f", "-k", "-s", "iqvlinux");
+    _NalRunTool("insmod", "-f", "-k", "-s", "iqvlinux");
   } else {
     char path[sizeof system.release + 64];
     std::snprintf(path, sizeof path, "/lib/modules/%s/kernel/drivers/net/iqvlinux.ko", system.release);
-    _NalRunCommand("insmod", path);
+    _NalRunTool("insmod", path);
   }
 }
 
@@ -89,7 +89,7 @@ void LoadDriver() {
   } else if (const std::optional<int> major = FindDriverMajorNumber()) {
     char number[16];
     std::snprintf(number, sizeof number, "%d", *major);
-    _NalRunCommand("mknod", kDeviceNode, "c", number, "0");
+    _NalRunTool("mknod", kDeviceNode, "c", number, "0");
   }
 }
 
@@ -137,6 +137,7 @@ bool NalIsTargetOperatingSystem(u32* code) {
 
 NAL_STATUS NalInitializeOs() {
   const ScopeGuard flush([] { std::fflush(stdout); });
+  _NalForgetToolMessages();
   if (!NalIsTargetOperatingSystem(nullptr)) {
     std::puts("Attempt to Load on Incorrect OS");
     return IncorrectOs();
@@ -154,6 +155,7 @@ NAL_STATUS NalInitializeOs() {
 }
 
 NAL_STATUS NalExitOs() {
+  _NalForgetToolMessages();
   if (Global_FileDebugPrintEnabled != 0) NalDebugPrintCloseFile();
   _NalStopMemoryServices();
   return NalDisconnectFromDriver();
