@@ -29,9 +29,12 @@ class TestRun {
   u32* cancel_;
 };
 
+// A reset that found no memory for the rings says so; any other failed reset is an adapter not ready.
 template <typename Slot, typename... Arguments>
 NAL_STATUS ResetAndCall(Slot slot, _ADAPTER_LIST* node, Arguments... arguments) {
-  if (NalResetAdapter(node->AdapterHandle) != NAL_SUCCESS) return AdapterNotReady();
+  if (const NAL_STATUS status = NalResetAdapter(node->AdapterHandle); status != NAL_SUCCESS) {
+    return status == AllocationFailed() ? status : AdapterNotReady();
+  }
   return _CudlCallSlot(slot, node, arguments...);
 }
 

@@ -6,7 +6,8 @@
 
 #include "intel/src/cudlnode.h"
 
-// These three reset the adapter first, and give AdapterNotReady when that fails.
+// These three reset the adapter first, and give AdapterNotReady when that fails, or AllocationFailed
+// when it failed for want of memory.
 NAL_STATUS CudlTestAdapterRegisters(_ADAPTER_LIST* node, u32* failingRegister, u32* cancel);
 NAL_STATUS CudlTestFifo(_ADAPTER_LIST* node, u32* cancel);
 NAL_STATUS CudlTestEeprom(_ADAPTER_LIST* node);

@@ -9,10 +9,11 @@
 NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
                                     NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel,
                                     u32 mode) {
-  // Only the engine's status counts: what fails before it fails there too.
+  // Only the engine's status counts: what fails before it fails there too, except a start that found no
+  // memory for the rings, which the engine would take for a transfer that failed.
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   NalClearAdapterStatistics(adapter);
-  NalStartAdapter(adapter);
+  if (const NAL_STATUS status = NalStartAdapter(adapter); status == AllocationFailed()) return status;
   NAL_LINK_SETTINGS current;
   if (settings == nullptr) {
     NalGetLinkSettings(adapter, &current);

@@ -5,6 +5,7 @@
 
 // Starts the adapter, runs the node's CudlFuncLoopback in loopback `mode` with `settings` (for null,
 // the adapter's own), goes back to the normal link and stops the adapter. Fits CudlFuncTestLoopback.
+// AllocationFailed, with nothing run, when the start finds no memory for the rings.
 NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* params,
                                     NAL_LINK_SETTINGS* settings, u16 dataLength, const u8* data, u32* cancel,
                                     u32 mode);

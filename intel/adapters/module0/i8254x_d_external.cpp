@@ -10,13 +10,14 @@ struct PlugSpeed {
 constexpr PlugSpeed kPlugSpeeds[] = {
     {10, NAL_SPEED_10_FULL}, {100, NAL_SPEED_100_FULL}, {1000, NAL_SPEED_MAXIMUM}};
 
-// The engine finds out by itself whether the steps before it have worked.
+// The engine finds out by itself whether the steps before it have worked, except a reset that found no
+// memory for the rings, which it would take for a transfer that failed.
 NAL_STATUS TryThroughPlug(_ADAPTER_LIST* node, const PlugSpeed& speed, CUDL_TXRX_PARAMETERS* params,
                           u32* cancel) {
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   NAL_LINK_SETTINGS settings{
       .AutoNegEnabled = true, .ForcedSpeedDuplex = speed.forced, .LoopbackMode = NAL_LOOPBACK_MODE_EXTERNAL};
-  NalResetAdapter(adapter);
+  if (const NAL_STATUS status = NalResetAdapter(adapter); status == AllocationFailed()) return status;
   NalResetLink(adapter, &settings, nullptr);
   NalSetTransmitUnit(adapter, true);
   NalSetReceiveUnit(adapter, true);

@@ -29,7 +29,7 @@ const std::vector<SelfTestCase> kFaults = {
     {"8086:1048,fault=dead", kEeprom, "EEPROM test failed"},
     {"8086:1048", kInterrupt, "Interrupt test failed", AccessMode::kDriver, "LastCauseLost",
      [](sim::Machine& machine) { machine.adapter<Model>().LoseCauses(1 << 9); }},
-    {"8086:1048", kRegisters, "Adapter not ready", AccessMode::kDriver, "MemoryRunsOut",
+    {"8086:1048", kRegisters, "Resource allocation failed", AccessMode::kDriver, "MemoryRunsOut",
      [](sim::Machine& machine) { machine.driver().FailAllocations(100); }},
 };
 SELF_TEST_TABLE(First10gFaults, kFaults);

@@ -163,7 +163,7 @@ TEST(Module3Lifecycle, RunningOutOfDmaMemoryFailsTheTestAndLeavesNothingBehind) 
   for (const u64 allocations : {0, 70, 140}) {
     Bench bench(k82598);
     bench.machine.driver().FailAllocations(allocations);
-    EXPECT_EQ(bench.open.Run(kEeprom), "Adapter not ready");
+    EXPECT_EQ(bench.open.Run(kEeprom), kNoMemory);
     EXPECT_EQ(Text(NalStartAdapter(bench.adapter)), kNoMemory);
     EXPECT_EQ(NalSetReceiveUnit(bench.adapter, true), ResourceUnavailable());
     EXPECT_EQ(_NalIxgbeSetupReceiveStructuresPerQueue(bench.adapter, 0), ResourceUnavailable());

@@ -11,6 +11,19 @@ TEST(IntelBackEnd, TestsThePortAtTheDevicesLocation) {
   EXPECT_THAT(bench.component.Run("eth0", "EEPROMTest"), FailedWith("Intel NIC EEPROM test failed"));
 }
 
+TEST(IntelBackEnd, ATestWithoutDmaMemoryFailsSayingSo) {
+  const std::pair<const char*, const char*> kRows[] = {
+      {"MACRegTest", "Intel NIC Register test failed"},
+      {"ExtLoopbackTest", "Intel NIC Loopback test failed"},
+  };
+  for (const auto& [test, message] : kRows) {
+    VendorMachine bench({"8086:105e"});
+    bench.machine.driver().FailAllocations(1);
+    EXPECT_THAT(bench.Run(test), FailedWith(message, "Resource allocation failed")) << test;
+    EXPECT_THAT(bench.machine.driver().Leftovers(), IsEmpty());
+  }
+}
+
 TEST(IntelBackEnd, SaysWhyNoTestCouldRunAndLeavesNothingInTheDriver) {
   constexpr char kNoLibrary[] = "Could not initialize Intel Library";
   const std::string noModule =
