@@ -1,9 +1,4 @@
 // What is known about a PCI model: its name in pci.ids and its override tags.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +19,6 @@ namespace {
 
 constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
                                       "/usr/share/pci.ids"};
-constexpr uint64_t kLargestNameFile = 256 << 20;  // the largest file that ReadWholeFile reads
 
 // pci.ids is an outline: vendors, their devices behind one tab, their subsystems behind two.
 struct Entry {
@@ -164,46 +158,20 @@ class NameIndex {
   std::unordered_map<uint16_t, Level> devices_;
 };
 
-// The file is over a megabyte and does not change, so it is mapped once, and its pages are read
-// only as far as the look-ups need. Where it cannot be mapped it is read whole, as ReadWholeFile
-// reads files. Updates replace the file rather than rewrite it, so the mapping stays whole.
-class NameFile {
- public:
-  NameFile() {
+// The file is over a megabyte and does not change, so it is read once. It is copied rather than
+// mapped: a mapped file that is cut short under the process ends the process at the next look-up.
+std::string_view NameList() {
+  static const std::string list = [] {
     for (const char* path : kNameFiles) {
-      const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
-      if (!file.IsOpen()) continue;
-      struct stat status {};
-      if (fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-          static_cast<uint64_t>(status.st_size) <= kLargestNameFile) {
-        const auto size = static_cast<size_t>(status.st_size);
-        if (void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0); mapped != MAP_FAILED) {
-          text = {static_cast<const char*>(mapped), size};
-          return;
-        }
-      }
-      if (std::optional<std::string> whole = ReadWholeFile(path)) {
-        read_ = std::move(*whole);
-        text = read_;
-        return;
-      }
+      if (std::optional<std::string> text = ReadWholeFile(path)) return std::move(*text);
     }
-  }
-  ~NameFile() {
-    if (read_.empty() && !text.empty()) munmap(const_cast<char*>(text.data()), text.size());
-  }
-  NameFile(const NameFile&) = delete;
-  NameFile& operator=(const NameFile&) = delete;
-
-  std::string_view text;
-
- private:
-  std::string read_;
-};
+    return std::string();
+  }();
+  return list;
+}
 
 NameIndex& Names() {
-  static const NameFile file;
-  static NameIndex index(file.text);
+  static NameIndex index(NameList());
   return index;
 }
 
