@@ -33,23 +33,9 @@ size_t PastNext(std::string_view text, size_t from, std::string_view end) {
   return found == npos ? npos : found + end.size();
 }
 
-// Just past the '>' that closes a tag; quoted attribute values may hold one.
-size_t PastTag(std::string_view text, size_t from) {
-  for (char quote = 0; from < text.size(); ++from) {
-    const char c = text[from];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return from + 1;
-    }
-  }
-  return npos;
-}
-
-// Just past a document type declaration, whose internal subset stands in brackets.
-size_t PastDocumentType(std::string_view text, size_t from) {
+// Just past the '>' that closes a tag, or a document type declaration when `subset` is set. Quoted
+// values may hold a '>', and so may the declaration's internal subset, which stands in brackets.
+size_t PastMarkup(std::string_view text, size_t from, bool subset) {
   int brackets = 0;
   for (char quote = 0; from < text.size(); ++from) {
     const char c = text[from];
@@ -57,9 +43,9 @@ size_t PastDocumentType(std::string_view text, size_t from) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '[') {
+    } else if (subset && c == '[') {
       ++brackets;
-    } else if (c == ']') {
+    } else if (subset && c == ']') {
       --brackets;
     } else if (c == '>' && brackets == 0) {
       return from + 1;
@@ -67,6 +53,9 @@ size_t PastDocumentType(std::string_view text, size_t from) {
   }
   return npos;
 }
+
+size_t PastTag(std::string_view text, size_t from) { return PastMarkup(text, from, false); }
+size_t PastDocumentType(std::string_view text, size_t from) { return PastMarkup(text, from, true); }
 
 std::optional<RootLayout> Scan(std::string_view text) {
   RootLayout layout;
