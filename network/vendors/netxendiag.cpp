@@ -13,7 +13,7 @@ namespace {
 constexpr char kProgram[] = "./nxudiag";
 constexpr char kInputPath[] = "/tmp/input";
 constexpr char kOutputPath[] = "/tmp/output";
-const std::string kNotFound = std::string("NetXen ") + kExecutableNotFound;
+constexpr char kNotFound[] = "NetXen Executable not found";
 
 struct NetXenTest {
   MAPITestId id;

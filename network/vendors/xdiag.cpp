@@ -112,16 +112,22 @@ void Xdiag::RunDiagnostics(unsigned short /*testId*/, unsigned short& /*result*/
   const std::string mac = WithoutDashes(device->GetMacAddress());
   dbgprintf("This is the Mac Address %s\n", mac.c_str());
 
-  if (AddXdiagInfo(device, mac)) {
-    dbgprintf("About to make Xdiag/ethtool calls on %s with XdiagID as %s\n", device->GetInterface().c_str(),
-              device->GetXdiagMap().c_str());
-    if (exec_xdiag(kExternalLoopbackCode, device->GetXdiagMap())) {
-      dbgprintf("Test Call with Xdiag/ethtool Succeeded!!!\n");
-      return;
+  try {
+    if (AddXdiagInfo(device, mac)) {
+      dbgprintf("About to make Xdiag/ethtool calls on %s with XdiagID as %s\n",
+                device->GetInterface().c_str(), device->GetXdiagMap().c_str());
+      if (exec_xdiag(kExternalLoopbackCode, device->GetXdiagMap())) {
+        dbgprintf("Test Call with Xdiag/ethtool Succeeded!!!\n");
+        return;
+      }
+      ResumeDriver();
+    } else {
+      dbgprintf("Getting info from Xdiag Failed! \n");
     }
+  } catch (...) {
+    // A program or working file that could not be used: bnx2 is resumed as after a failed test.
     ResumeDriver();
-  } else {
-    dbgprintf("Getting info from Xdiag Failed! \n");
+    throw;
   }
   ResumeDriver();
   throw ZelError("Loopback test failed", unloaded_);

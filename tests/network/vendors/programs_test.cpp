@@ -125,6 +125,40 @@ TEST(VendorPrograms, AProgramThatCannotBeRunIsNamedAndTheAdapterNotBlamed) {
   }
 }
 
+TEST(VendorPrograms, XdiagThatCannotBeUsedIsFollowedByTheResumesOfAFailedRun) {
+  const std::vector<std::string> suspend = {"rmmod bnx2", "insmod bxbdrv.ko", "insmod b06kdiag.ko",
+                                            "mknod /dev/bcm_diag c 240 0", "lsmod"};
+  const std::vector<std::string> resume = {"rmmod b06kdiag", "rmmod bxbdrv", "rmmod bnx2", "modprobe bnx2",
+                                           "lsmod"};
+  auto log = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  const struct {
+    const char* why;
+    void (*prepare)();
+    std::vector<std::string> expected;
+  } kRows[] = {
+      // Before the listing: as a listing without the adapter, less the listing.
+      {"missing", [] { fs::remove("xdiag"); }, log({suspend, resume, resume, resume})},
+      {"working file", [] { fs::create_directory("/tmp/mac.txt"); }, log({suspend, resume, resume, resume})},
+      // Before the test: its own resume, the back-end's once more, the caller's.
+      {"gone after the listing",
+       [] {
+         fs::rename("xdiag", "xdiag.kept");
+         VendorMachine::ReplaceProgram("xdiag", "rm -f \"$0\"\n. ./xdiag.kept");
+       },
+       log({suspend, {"xdiag -ver"}, resume, suspend, resume, resume, resume})},
+  };
+  for (const auto& [why, prepare, expected] : kRows) {
+    VendorMachine bench({kBnx2Adapter});
+    prepare();
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), Not(Passed())) << why;
+    EXPECT_EQ(bench.machine.CommandLog(), expected) << why;
+  }
+}
+
 TEST(VendorPrograms, ADiagnosticDriverThatStaysLoadedIsNotTakenForTg3) {
   VendorMachine bench({kTg3Adapter});
   VendorMachine::ReplaceProgram(std::string(sim::kToolsFolder) + "/modprobe", "insmod tg3d.ko");
