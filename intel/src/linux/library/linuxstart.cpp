@@ -71,6 +71,7 @@ std::optional<int> FindDriverMajorNumber() {
 
 void InsertModule() {
   const utsname system = DescribeSystem();
+  // The whole "2.4." prefix: the third character alone would take a 5.4 or 6.4 kernel for a 2.4 one.
   if (std::string_view(system.release).starts_with("2.4.")) {
     _NalRunTool("insmod", "-f", "-k", "-s", "iqvlinux");
   } else {
