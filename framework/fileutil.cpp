@@ -1,9 +1,10 @@
 // Small questions about files, and locks on them.
 #include "framework/fileutil.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include "platform/zelcommon/files.h"
 
 namespace {
 
@@ -18,10 +19,8 @@ off_t filelength(int fd) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  // Without O_NONBLOCK, a FIFO would hold the caller until somebody opened its other end.
+  return FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)).IsOpen();
 }
 
 std::string BaseName(const std::string& path) {

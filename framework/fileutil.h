@@ -5,7 +5,8 @@
 
 #include "framework/export.h"
 
-// Whether the path can be opened for reading; a readable directory can.
+// Whether the path can be opened for reading; a readable directory can, and so can a FIFO, without
+// waiting for its other end.
 LANPROBE_EXPORT bool FileExists(const std::string& path);
 
 // What follows the last slash; the whole path when it has none.

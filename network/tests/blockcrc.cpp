@@ -65,7 +65,7 @@ uint64_t FileHelper::ComputeCrc(uint64_t crc, const char* bytes, size_t count) {
 
 uint64_t FileHelper::ComputeFileCrc(const char* dataFile, const char* crcFile) {
   dbgprintf("ComputeFileCrc()\n");
-  std::ifstream data = OpenLocalFile(dataFile);
+  LocalInputFile data(dataFile);
   LocalOutputFile list(crcFile, LocalOutputFile::kComputed);
 
   uint64_t crc = 0;
@@ -79,7 +79,7 @@ uint64_t FileHelper::ComputeFileCrc(const char* dataFile, const char* crcFile) {
 }
 
 std::vector<uint64_t> FileHelper::ReadCrcFile(const char* crcFile) {
-  std::ifstream text = OpenLocalFile(crcFile);
+  LocalInputFile text(crcFile);
   text.imbue(std::locale::classic());  // The host's may have digit separators.
   std::vector<uint64_t> list;
   for (uint64_t crc = 0; text >> crc;) list.push_back(crc);

@@ -3,7 +3,7 @@
 //   <DUPMACAddressList><MACAddress Index="1" MAC="00-1B-21-3C-4D-10"/></DUPMACAddressList>
 #include "network/tests/dupmactest.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,10 +31,12 @@ constexpr char kEntryTag[] = "MACAddress";
 constexpr char kIndexAttribute[] = "Index";
 constexpr char kMacAttribute[] = "MAC";
 
-// An empty list when there is no file yet.
+// An empty list when nothing at all stands under the name yet. Whatever does, a link too, is a list
+// that must load, or it would be replaced.
 XmlObject LoadList() {
   XmlObject list = XmlObject::WithTag(kRootTag);
-  if (access(kListPath, F_OK) != 0 && errno == ENOENT) return list;
+  struct stat status {};
+  if (lstat(kListPath, &status) != 0 && errno == ENOENT) return list;
   if (!list.LoadFromFile(kListPath) || list.GetTag() != kRootTag) throw ZelError("Invalid xml format");
   return list;
 }

@@ -1,5 +1,8 @@
-// Opening and writing the files of a transfer.
+// Opening, reading and writing the files of a transfer.
 #include "network/tests/localfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/trace.h"
@@ -13,17 +16,31 @@ constexpr char kMessage[] = "Error open file";
   throw ZelError(kMessage, detail);
 }
 
+FileDescriptor OpenForReading(const std::string& name) {
+  FileDescriptor file = OpenRegularFile(name, O_RDONLY);
+  if (!file.IsOpen()) Fail(name + " not open for reading");
+  return file;
+}
+
 }  // namespace
 
-std::ifstream OpenLocalFile(const std::string& name) {
-  std::ifstream stream(name, std::ios::binary);
-  if (!stream) Fail(name + " not open for reading");
-  return stream;
+LocalInputFile::LocalInputFile(const std::string& name)
+    : std::istream(nullptr), buffer_(OpenForReading(name)) {
+  rdbuf(&buffer_);
+}
+
+LocalInputFile::Buffer::int_type LocalInputFile::Buffer::underflow() {
+  if (gptr() == egptr()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(::read(file_.Get(), bytes_.data(), bytes_.size()));
+    if (count <= 0) return traits_type::eof();
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + count);
+  }
+  return traits_type::to_int_type(*gptr());
 }
 
 LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
-    : name_(std::move(name)), stream_(name_, std::ios::binary) {
-  if (stream_) return;
+    : name_(std::move(name)), file_(OpenRegularFile(name_, O_WRONLY | O_CREAT | O_TRUNC)) {
+  if (file_.IsOpen()) return;
   const std::string detail = name_ + " not open for writing";
   if (kind == kComputed) Fail(detail);
   dbgprintf("%s %s for writing\n", kMessage, name_.c_str());
@@ -31,15 +48,9 @@ LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
 }
 
 void LocalOutputFile::Write(std::string_view bytes) {
-  stream_.write(bytes.data(), std::ssize(bytes));
-  CheckWritten();
+  if (!WriteAll(file_.Get(), bytes)) Fail(name_ + " could not be written");
 }
 
 void LocalOutputFile::Close() {
-  stream_.close();
-  CheckWritten();
-}
-
-void LocalOutputFile::CheckWritten() const {
-  if (!stream_) Fail(name_ + " could not be written");
+  if (file_.Close() != 0) Fail(name_ + " could not be written");
 }

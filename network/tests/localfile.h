@@ -1,11 +1,39 @@
 // The files of a transfer, whose failures are thrown as the ZelError "Error open file".
+//
+// They lie in the working directory under names that come from the command, and are opened as
+// OpenRegularFile opens: a link, FIFO, directory or device under such a name is refused as a file
+// that cannot be opened, before anything is emptied.
 #pragma once
 
-#include <fstream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
-std::ifstream OpenLocalFile(const std::string& name);
+#include "platform/zelcommon/files.h"
+
+// Read as a stream, in binary.
+class LocalInputFile : public std::istream {
+ public:
+  explicit LocalInputFile(const std::string& name);
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    explicit Buffer(FileDescriptor file) : file_(std::move(file)) {}
+
+   protected:
+    // A failed read ends the file, as it does for a file stream.
+    int_type underflow() override;
+
+   private:
+    FileDescriptor file_;
+    std::vector<char> bytes_ = std::vector<char>(64 << 10);
+  };
+
+  Buffer buffer_;
+};
 
 // Created or emptied. Only Close tells that everything was written.
 class LocalOutputFile {
@@ -18,8 +46,6 @@ class LocalOutputFile {
   void Close();
 
  private:
-  void CheckWritten() const;
-
   std::string name_;
-  std::ofstream stream_;
+  FileDescriptor file_;
 };

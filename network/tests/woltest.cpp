@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
+#include <sstream>
 
 #include "network/netxml.h"
 #include "network/tests/wolhooks.h"
@@ -82,7 +82,8 @@ void NICWolTest::CreateWolRequestPacket() {
 bool NICWolTest::WriteState(const char* state) { return ReplaceWholeFile(kStateFile, state); }
 
 std::string NICWolTest::ReadPreviousState() {
+  std::istringstream text(ReadRegularFile(kStateFile).value_or(""));
   std::string word;
-  std::ifstream(kStateFile) >> std::setw(kLongestState) >> word;
+  text >> std::setw(kLongestState) >> word;
   return word;
 }

@@ -1,7 +1,7 @@
 // The class registry and the two persistence streams.
 #include "platform/zelcommon/persistence.h"
 
-#include <filesystem>
+#include <cstring>
 
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/files.h"
@@ -74,14 +74,14 @@ optstream& optstream::operator<<(const Persistent* object) {
 }
 
 iptstream::iptstream(const char* path) : ptstream(path, "Could not read the persistent file") {
-  std::error_code notRegular;
-  bytesLeft_ = std::filesystem::file_size(path, notRegular);
-  if (!notRegular) file_.open(path, std::ios::binary);
-  if (!file_.is_open()) Fail("it is no readable file");
+  // The host names the file, often in a directory that others may write to.
+  std::optional<std::string> content = ReadRegularFile(path);
+  if (!content) Fail("it is no readable file");
+  bytes_ = std::move(*content);
+  bytesLeft_ = bytes_.size();
 }
 
 void iptstream::close() {
-  file_.close();
   if (bytesLeft_ != 0) Fail("it goes on after its last object");
   for (const auto& numbered : read_) {
     if (numbered.second.unclaimed) Fail("an object has no owner");
@@ -89,9 +89,8 @@ void iptstream::close() {
 }
 
 void iptstream::ReadBytes(void* destination, std::uint64_t size) {
-  if (size > bytesLeft_ || !file_.read(static_cast<char*>(destination), static_cast<std::streamsize>(size))) {
-    Fail("it ends too soon");
-  }
+  if (size > bytesLeft_) Fail("it ends too soon");
+  std::memcpy(destination, bytes_.data() + (bytes_.size() - bytesLeft_), size);
   bytesLeft_ -= size;
 }
 

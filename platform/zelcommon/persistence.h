@@ -3,7 +3,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,7 +106,8 @@ class optstream : public ptstream {
   std::map<const Persistent*, std::uint64_t> written_;
 };
 
-// Reads a file, trusting nothing in it.
+// Reads a file, trusting nothing in it. It is opened as OpenRegularFile opens: a link, FIFO or
+// directory under the name is no readable file.
 //
 // An object stored by pointer belongs to the one unique_ptr that it is read into; plain pointers
 // only refer to it. Until it has found that owner it belongs to the stream.
@@ -174,7 +174,7 @@ class iptstream : public ptstream {
   Entry* ReadEntry(ClassCheck isExpected);
   Persistent* ReadOwned(ClassCheck isExpected);
 
-  std::ifstream file_;
+  std::string bytes_;
   std::uint64_t bytesLeft_ = 0;
   int depth_ = 0;
   std::map<std::uint64_t, Entry> read_;

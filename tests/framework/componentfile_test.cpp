@@ -6,6 +6,7 @@
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/files.h"
 #include "tests/framework/samplefixture.h"
+#include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -78,6 +79,31 @@ TEST_F(ComponentFile, ADamagedFileIsRefusedAndLeftAlone) {
   library.Initialize(R"(<configuration persistentFilename="."/>)");
   EXPECT_FALSE(library.IsInitialized());
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("state: it names an unknown class"));
+}
+
+// Someone who shares the working directory puts a link or a FIFO under the file's name. Through the
+// link, the component would be made of whatever file it leads to.
+TEST_F(ComponentFile, PlantedFileIsNoReadableFileAndWhatItLeadsToIsKept) {
+  std::filesystem::remove("state");
+  const std::pair<support::Plant, bool> cases[] = {
+      {support::Plant::kLink, false},
+      {support::Plant::kDanglingLink, true},  // Names no file: a new component, saved over the link.
+      {support::Plant::kFifo, false},
+  };
+  const host::Library library(SamplePath());
+  for (const auto& [plant, initialized] : cases) {
+    const support::PlantedName planted("state", plant, saved);
+    const support::Deadline deadline(60);
+    testing::internal::CaptureStderr();
+    library.Initialize(kConfiguration);
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(library.IsInitialized(), initialized) << planted.Describe();
+    if (!initialized) {
+      EXPECT_THAT(complaints, HasSubstr("state: it is no readable file")) << planted.Describe();
+    }
+    library.Uninitialize(kConfiguration);
+    EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+  }
 }
 
 // Small steps turn one object's number into another's; the sanitizers are the judges.

@@ -11,6 +11,7 @@
 #include "platform/zelcommon/trace.h"
 #include "tests/framework/samplefixture.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/planted.h"
 #include "tests/support/program.h"
 #include "tests/support/scratch.h"
 
@@ -158,6 +159,28 @@ TEST(HostInterface, TheFailureMarkerIsWrittenOnceAndOnlyIntoTheCurrentDirectory)
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("link.so.failure.version")));
   EXPECT_EQ(ReadWholeFile("link.so.failure.version"), sample.Execute("<getDiagVersion/>") + "\n");
   EXPECT_EQ(ReadWholeFile("old.so.failure.version"), "earlier");
+}
+
+// Someone who shares the working directory puts a link or a FIFO under the marker's name. A link to a
+// file stands for the marker and a dangling one makes way for it; neither leads the marker out, and
+// the FIFO holds nobody up.
+TEST(HostInterface, APlantedFailureMarkerLeadsNowhereAndHoldsNobodyUp) {
+  const support::ScratchDirectory scratch;
+  const support::ScopedVariable factory("ZEL_FACTORY", "1");
+  const support::ScopedVariable medium("ZEL_BOOT_MEDIUM", "1");
+  const std::pair<support::Plant, bool> cases[] = {
+      {support::Plant::kLink, true},
+      {support::Plant::kDanglingLink, false},
+      {support::Plant::kFifo, true},
+  };
+  Sample sample;
+  for (const auto& [plant, stands] : cases) {
+    const support::PlantedName planted("x.so.failure.version", plant);
+    const support::Deadline deadline(60);
+    sample.Play("fail", {{"component", "x.so"}});
+    EXPECT_EQ(planted.StandsUnderItsName(), stands) << planted.Describe();
+    EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+  }
 }
 
 TEST(Dispatcher, CommandsThatReachNoTestGetTheirOwnKindOfAnswer) {

@@ -1,6 +1,7 @@
 // Which network tests an adapter gets, and what the host learns of them.
 #include "sim/machine.h"
 #include "tests/network/tests/outcome.h"
+#include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST(Attachment, SkipListTakesTestsFromTheAdaptersThatItNames) {
   sim::WriteFile("./macrange.xml", "<maclist><mac>00-1B-21</mac></maclist>");
   EXPECT_TRUE(component.Session().RunTest("eth2", "MACRangeTest").Passed());
   EXPECT_FALSE(component.Session().RunTest("eth0", "MACRangeTest").Passed());
+}
+
+TEST(Attachment, PlantedSkipListSkipsNothing) {
+  const sim::Machine machine({"15b3:1003"});
+  const std::string list =
+      "<NetworkAdapterTests><Type><Name/><MacRangeCheckTest>No</MacRangeCheckTest></Type></"
+      "NetworkAdapterTests>";
+  for (const support::Plant plant : support::kPlants) {
+    const support::PlantedName planted("nwtestskip.xml", plant, list);
+    const support::Deadline deadline(60);
+    EXPECT_THAT(support::Component().TestNames("eth0"), Contains("MACRangeTest")) << planted.Describe();
+    EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+  }
+  sim::WriteFile("./nwtestskip.xml", list);
+  EXPECT_THAT(support::Component().TestNames("eth0"), testing::Not(Contains("MACRangeTest")));
 }
 
 TEST(Attachment, CatalogOffersParametersWithTheirDefaults) {

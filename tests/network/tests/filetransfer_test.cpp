@@ -1,11 +1,14 @@
 // The file transfer test, against a real HTTP server and against one that misbehaves.
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "tests/network/tests/outcome.h"
 #include "tests/network/tests/peer.h"
+#include "tests/support/planted.h"
 
 namespace {
 
@@ -133,7 +136,42 @@ TEST_F(ScriptedTransfer, LocalFileThatCannotBeWrittenIsNotBlamedOnTheData) {
   EXPECT_EQ(Fetch(Response(kCrcOfAbc), Response("abc")), "Error open file|QVO.DAT not open for writing");
   fs::remove("QVO.DAT");
   fs::create_symlink("/dev/full", "QVO.DAT");
-  EXPECT_EQ(Fetch(Response(kCrcOfAbc), Response("abc")), "Error open file|QVO.DAT could not be written");
+  EXPECT_EQ(Fetch(Response(kCrcOfAbc), Response("abc")), "Error open file|QVO.DAT not open for writing");
+  fs::remove("QVO.DAT");
+
+  rlimit usual{};
+  getrlimit(RLIMIT_FSIZE, &usual);
+  const rlimit fullDisk{10, usual.rlim_max};
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &fullDisk);
+  const std::string outcome = Fetch(Response(kCrcOfAbc), Response("abc"));
+  setrlimit(RLIMIT_FSIZE, &usual);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(outcome, "Error open file|QVO.CRC.TXT could not be written");
+}
+
+// Someone who shares the working directory puts a link or a FIFO under a local file's name.
+TEST_F(ScriptedTransfer, PlantedLocalFileIsRefusedAndWhatItLeadsToIsKept) {
+  const std::string notFound = "HTTP/1.0 404 Not Found\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string crcResponse;
+  } cases[] = {
+      {"QVO.CRC.TXT", notFound},
+      {"QVO.CRC.TXT", Response(kCrcOfAbc)},
+      {"QVO.DAT", Response(kCrcOfAbc)},
+      {"QVO.CRC.TXT2.txt", Response(kCrcOfAbc)},
+  };
+  for (const auto& [name, crcResponse] : cases) {
+    for (const support::Plant plant : support::kPlants) {
+      const support::PlantedName planted(name, plant, kCrcOfAbc);
+      const support::Deadline deadline(60);
+      EXPECT_EQ(Fetch(crcResponse, Response("abc")),
+                "Error open file|" + std::string(name) + " not open for writing")
+          << planted.Describe();
+      EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+    }
+  }
 }
 
 TEST_F(ScriptedTransfer, BadPathsAreRefusedBeforeAnyConnection) {

@@ -3,6 +3,7 @@
 
 #include "sim/machine.h"
 #include "tests/network/tests/outcome.h"
+#include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -131,6 +132,27 @@ TEST_F(MacTests, DuplicateListThatFailsTheTestStaysAsItIs) {
     sim::WriteFile("./dupmaclist.xml", list);
     EXPECT_EQ(Outcome(component, "dupMacTest"), outcome) << list;
     EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), list);
+  }
+}
+
+// Someone who shares the working directory puts a link or a FIFO under a list's name. The linked
+// lists would pass, and the duplicate list would gain the address.
+TEST_F(MacTests, PlantedListIsRefusedAndWhatItLeadsToIsKept) {
+  const struct {
+    const char *test, *name, *list, *outcome;
+  } cases[] = {
+      {"MACRangeTest", "macrange.xml", "<maclist><mac>00-1A-2B</mac></maclist>",
+       "File not found|./macrange.xml"},
+      {"MACBadAddrTest", "mallist.xml", "<mallist/>", "File not found|./mallist.xml"},
+      {"dupMacTest", "dupmaclist.xml", "<DUPMACAddressList/>", "Invalid xml format|"},
+  };
+  for (const auto& [test, name, list, outcome] : cases) {
+    for (const support::Plant plant : support::kPlants) {
+      const support::PlantedName planted(name, plant, list);
+      const support::Deadline deadline(60);
+      EXPECT_EQ(Outcome(component, test), outcome) << planted.Describe();
+      EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/zelcommon/files.h"
 #include "sim/machine.h"
 #include "tests/support/component.h"
+#include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -42,6 +43,23 @@ TEST_F(WakeOnLan, FailingHookLeavesNoPowerDownBehind) {
     const support::ScopedVariable failing("FAILING_HOOK", hook);
     EXPECT_THAT(RunWol().xml.GetXmlString(), testing::HasSubstr(error));
     EXPECT_EQ(State(), state);
+  }
+}
+
+// Someone who shares the working directory puts a link or a FIFO under the state's name. Through the
+// link the run would find a power-down that never happened.
+TEST_F(WakeOnLan, PlantedStateIsNoPowerDownAndWhatItLeadsToIsKept) {
+  for (const support::Plant plant : support::kPlants) {
+    const support::PlantedName planted("nicstate.ini", plant, "PowerDown");
+    const support::Deadline deadline(60);
+    const support::TestResult result = RunWol();
+    EXPECT_FALSE(result.Passed()) << planted.Describe();
+    if (plant == support::Plant::kFifo) {
+      EXPECT_EQ(result.message, "Could not write state");
+    } else {  // It asked for a wake-up and went down, and the link made way for the state.
+      EXPECT_EQ(State(), "PowerDown") << planted.Describe();
+    }
+    EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
   }
 }
 

@@ -1,0 +1,49 @@
+// What anybody who shares the working directory may put under the name of a file that the component
+// opens there, and a bound for a test that would otherwise wait for ever on one of them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace support {
+
+enum class Plant { kLink, kDanglingLink, kFifo };
+inline constexpr Plant kPlants[] = {Plant::kLink, Plant::kDanglingLink, Plant::kFifo};
+
+// Puts the plant under the name while it lives; the name must be free. A link leads out of the
+// working directory, to a file of its own that holds the content, or, when dangling, to nothing.
+class PlantedName {
+ public:
+  PlantedName(std::filesystem::path name, Plant plant, const std::string& content = "kept\n");
+  PlantedName(const PlantedName&) = delete;
+  PlantedName& operator=(const PlantedName&) = delete;
+  ~PlantedName();
+
+  // Whether what the plant leads to is as it was: the file it links to byte for byte, the dangling
+  // link's target still absent, nothing else in their folder, and the FIFO still under its name.
+  bool LeadsWhereItDid() const;
+
+  // Whether the plant itself still stands under the name.
+  bool StandsUnderItsName() const;
+
+  // "QVO.DAT as a link", for the messages of assertions.
+  std::string Describe() const;
+
+ private:
+  std::filesystem::path name_;
+  Plant plant_;
+  std::string content_;
+  std::filesystem::path outside_;
+};
+
+// Ends the process with SIGALRM unless destroyed within the seconds of real time. It takes the
+// process's real-time interval timer, which the ping test's probe wants for itself.
+class Deadline {
+ public:
+  explicit Deadline(unsigned seconds);
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline();
+};
+
+}  // namespace support
