@@ -5,10 +5,12 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,6 +21,10 @@ struct Translator {
   std::vector<std::string> catalogs;
   // Null when the environment names a locale that the machine does not have.
   std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> locale{nullptr, freelocale};
+  // The same captions are asked for again and again. A look-up depends on the catalogs, the locale
+  // and LANGUAGE, which gettext reads at each call: the results hold only while all three stay.
+  std::unordered_map<std::string, std::string> translations;
+  std::string language;
 };
 
 Translator translator;
@@ -47,6 +53,7 @@ void TranslatorInitialize(const std::string& directory) {
   const std::lock_guard lock(translator.mutex);
   translator.directory = directory;
   translator.catalogs.clear();
+  translator.translations.clear();
 }
 
 void TranslatorAddCatalog(const std::string& name) {
@@ -57,6 +64,7 @@ void TranslatorAddCatalog(const std::string& name) {
   if (!translator.directory.empty()) bindtextdomain(name.c_str(), translator.directory.c_str());
   bind_textdomain_codeset(name.c_str(), "UTF-8");
   translator.catalogs.push_back(name);
+  translator.translations.clear();
 }
 
 std::string Translate(const std::string& text) {
@@ -64,12 +72,25 @@ std::string Translate(const std::string& text) {
   // The "translation" of the empty text would be a catalog's header.
   if (text.empty() || !translator.locale) return text;
 
+  const char* language = std::getenv("LANGUAGE");
+  if (translator.language != (language ? language : "")) {
+    translator.language = language ? language : "";
+    translator.translations.clear();
+  }
+  const auto known = translator.translations.find(text);
+  if (known != translator.translations.end()) return known->second;
+
+  std::string translated = text;
   const ThreadLocale userLocale(translator.locale.get());
   for (const std::string& catalog : translator.catalogs) {
     const char* translation = dgettext(catalog.c_str(), text.c_str());
-    if (translation != text.c_str()) return translation;
+    if (translation != text.c_str()) {
+      translated = translation;
+      break;
+    }
   }
-  return text;
+  translator.translations.emplace(text, translated);
+  return translated;
 }
 
 std::string TranslateWith(const std::string& format, const std::string& value) {

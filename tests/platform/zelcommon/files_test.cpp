@@ -116,4 +116,26 @@ TEST_F(Files, FirstCatalogThatKnowsATextTranslatesItIntoUtf8) {
   EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "C");
 }
 
+TEST_F(Files, TranslationsFollowLaterCatalogsAndTheLanguage) {
+  const support::GermanCatalogs catalogs({
+      {"first", R"(msgid "Slot" msgstr "Steckplatz")"},
+      {"second", R"(msgid "Device" msgstr "Karte" msgid "Port" msgstr "Anschluss")"},
+  });
+
+  TranslatorInitialize(fs::current_path());
+  TranslatorAddCatalog("first");
+  EXPECT_EQ(Translate("Slot"), "Steckplatz");
+  EXPECT_EQ(Translate("Device"), "Device");
+  TranslatorAddCatalog("second");
+  EXPECT_EQ(Translate("Device"), "Karte");
+  {
+    const support::ScopedVariable french("LANGUAGE", "fr");
+    EXPECT_EQ(Translate("Port"), "Port");
+  }
+  EXPECT_EQ(Translate("Port"), "Anschluss");
+  TranslatorInitialize("/nonexistent");
+  TranslatorAddCatalog("third");
+  EXPECT_EQ(Translate("Slot"), "Slot");
+}
+
 }  // namespace
