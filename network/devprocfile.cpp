@@ -63,6 +63,14 @@ constexpr Column kColumns[] = {
 
 constexpr int kLineSize = 600;
 
+// The text before the colon, less its spaces; the length of that text is returned too.
+std::string NameOf(const char* line, size_t& nameLength) {
+  nameLength = std::strcspn(line, ":\n");
+  std::string name(line, nameLength);
+  std::erase(name, ' ');
+  return name;
+}
+
 }  // namespace
 
 void NetworkInterface::init() { *this = {.name = "uninitialized"}; }
@@ -74,7 +82,7 @@ void NetworkInterface::dump() const {
     std::cout << ' ' << row.name << " = " << this->*row.counter << '\n';
 }
 
-bool DevProcFile::Load(const char* path) {
+bool DevProcFile::Load(const char* path, std::string_view onlyInterface) {
   if (!open(path, "re")) return false;
   interfaces.clear();
 
@@ -83,6 +91,8 @@ bool DevProcFile::Load(const char* path) {
   for (int number = 1; ReadString(line, sizeof line); ++number) {
     if (number == kHeadingsLine) procVersion = GetProcVersion(line);
     if (number > kHeadingsLine) {
+      size_t nameLength = 0;
+      if (!onlyInterface.empty() && NameOf(line, nameLength) != onlyInterface) continue;
       GetDevFields(line);
       interfaces.push_back(current);
     }
@@ -97,9 +107,8 @@ int DevProcFile::GetProcVersion(std::string_view line) {
 
 void DevProcFile::GetDevFields(const char* line) {
   current.init();
-  const size_t nameLength = std::strcspn(line, ":\n");
-  current.name.assign(line, nameLength);
-  std::erase(current.name, ' ');
+  size_t nameLength = 0;
+  current.name = NameOf(line, nameLength);
   if (line[nameLength] != ':') return;
 
   const char* numbers = line + nameLength + 1;

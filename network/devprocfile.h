@@ -65,8 +65,9 @@ struct NetworkInterface {
 
 class DevProcFile : public txtFile {
  public:
-  // False when the file cannot be opened.
-  bool Load(const char* path = "/proc/net/dev");
+  // False when the file cannot be opened. With a name, only that interface's records are kept, which
+  // spares parsing the others.
+  bool Load(const char* path = "/proc/net/dev", std::string_view onlyInterface = {});
 
   // The layout of the loaded file, 1 to 3; 0 before its headings have been read.
   int GetProcVersion() const { return procVersion; }

@@ -52,7 +52,7 @@ void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName) {
   device->SetInterface(interfaceName);
 
   DevProcFile statistics;
-  statistics.Load();
+  statistics.Load("/proc/net/dev", interfaceName);
   const NetworkInterface* counters = statistics.GetInterface(interfaceName);
   if (!counters) {
     dbgprintf("\tno such interface found: %s\n", interfaceName);

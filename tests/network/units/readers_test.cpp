@@ -110,6 +110,22 @@ TEST_F(Readers, StatisticsLineIsNotReadPastItsEnd) {
               testing::StartsWith("** dump of eth0**\n rx_packets = 22\n tx_packets = 0\n rx_bytes = 11\n"));
 }
 
+TEST_F(Readers, StatisticsOfOneInterfaceAreThoseOfTheWholeFile) {
+  sim::WriteFile("./dev", "title\ncompressed\neth1: 5 6 7\n eth0 : 11 22 33\neth0: 44\nbare\n");
+  DevProcFile whole;
+  ASSERT_TRUE(whole.Load("dev"));
+  for (const char* name : {"eth0", "eth1", "bare"}) {
+    DevProcFile one;
+    ASSERT_TRUE(one.Load("dev", name));
+    ASSERT_NE(one.GetInterface(name), nullptr) << name;
+    EXPECT_EQ(ColumnsOf(*one.GetInterface(name)), ColumnsOf(*whole.GetInterface(name))) << name;
+    for (const char* other : {"eth0", "eth1", "bare"}) {
+      if (std::string_view(other) == name) continue;
+      EXPECT_EQ(one.GetInterface(other), nullptr) << name << other;
+    }
+  }
+}
+
 TEST_F(Readers, BoardListNamesOnlyBoardsMarkedExactlyFiber) {
   const std::string boards = R"(<PCI>
       <dev id="b"><PhyType>Fiber</PhyType></dev><dev id="x"><PhyType>Fibre</PhyType></dev><dev id="y"/>
