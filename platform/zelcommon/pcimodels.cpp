@@ -1,4 +1,8 @@
 // What is known about a PCI model: its name in pci.ids and its override tags.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -158,12 +162,37 @@ class NameIndex {
   std::unordered_map<uint16_t, Level> devices_;
 };
 
+// As ReadWholeFile, but into room of the size that the file gives: growing the text block by block
+// would copy a list of over a megabyte several times. A list that grows meanwhile is read to its end.
+std::optional<std::string> ReadList(const char* path) {
+  constexpr size_t kLargestList = 256 << 20;
+  constexpr size_t kBlock = 16384;
+  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return std::nullopt;
+  struct stat status {};
+  const bool sized = fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
+                     static_cast<size_t>(status.st_size) <= kLargestList;
+  std::string text(sized ? static_cast<size_t>(status.st_size) + 1 : kBlock, '\0');
+  size_t filled = 0;
+  while (filled <= kLargestList) {
+    if (filled == text.size()) text.resize(text.size() + kBlock);
+    const ssize_t length = TEMP_FAILURE_RETRY(read(file.Get(), text.data() + filled, text.size() - filled));
+    if (length < 0) break;
+    if (length == 0) {
+      text.resize(filled);
+      return text;
+    }
+    filled += static_cast<size_t>(length);
+  }
+  return std::nullopt;
+}
+
 // The file is over a megabyte and does not change, so it is read once. It is copied rather than
 // mapped: a mapped file that is cut short under the process ends the process at the next look-up.
 std::string_view NameList() {
   static const std::string list = [] {
     for (const char* path : kNameFiles) {
-      if (std::optional<std::string> text = ReadWholeFile(path)) return std::move(*text);
+      if (std::optional<std::string> text = ReadList(path)) return std::move(*text);
     }
     return std::string();
   }();
