@@ -162,9 +162,15 @@ class NameIndex {
   std::unordered_map<uint16_t, Level> devices_;
 };
 
-// As ReadWholeFile, but into room of the size that the file gives: growing the text block by block
+// The list as read, in room that is not cleared first as a string's would be.
+struct ListText {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+};
+
+// As ReadWholeFile, but into room of the size that the file gives: growing a text block by block
 // would copy a list of over a megabyte several times. A list that grows meanwhile is read to its end.
-std::optional<std::string> ReadList(const char* path) {
+std::optional<ListText> ReadList(const char* path) {
   constexpr size_t kLargestList = 256 << 20;
   constexpr size_t kBlock = 16384;
   const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
@@ -172,17 +178,20 @@ std::optional<std::string> ReadList(const char* path) {
   struct stat status {};
   const bool sized = fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
                      static_cast<size_t>(status.st_size) <= kLargestList;
-  std::string text(sized ? static_cast<size_t>(status.st_size) + 1 : kBlock, '\0');
-  size_t filled = 0;
-  while (filled <= kLargestList) {
-    if (filled == text.size()) text.resize(text.size() + kBlock);
-    const ssize_t length = TEMP_FAILURE_RETRY(read(file.Get(), text.data() + filled, text.size() - filled));
-    if (length < 0) break;
-    if (length == 0) {
-      text.resize(filled);
-      return text;
+  size_t room = sized ? static_cast<size_t>(status.st_size) + 1 : kBlock;
+  ListText text{std::make_unique_for_overwrite<char[]>(room)};
+  while (text.size <= kLargestList) {
+    if (text.size == room) {
+      room *= 2;
+      auto larger = std::make_unique_for_overwrite<char[]>(room);
+      std::memcpy(larger.get(), text.bytes.get(), text.size);
+      text.bytes = std::move(larger);
     }
-    filled += static_cast<size_t>(length);
+    const ssize_t length =
+        TEMP_FAILURE_RETRY(read(file.Get(), text.bytes.get() + text.size, room - text.size));
+    if (length < 0) break;
+    if (length == 0) return text;
+    text.size += static_cast<size_t>(length);
   }
   return std::nullopt;
 }
@@ -190,13 +199,13 @@ std::optional<std::string> ReadList(const char* path) {
 // The file is over a megabyte and does not change, so it is read once. It is copied rather than
 // mapped: a mapped file that is cut short under the process ends the process at the next look-up.
 std::string_view NameList() {
-  static const std::string list = [] {
+  static const ListText list = [] {
     for (const char* path : kNameFiles) {
-      if (std::optional<std::string> text = ReadList(path)) return std::move(*text);
+      if (std::optional<ListText> text = ReadList(path)) return std::move(*text);
     }
-    return std::string();
+    return ListText{};
   }();
-  return list;
+  return {list.bytes.get(), list.size};
 }
 
 NameIndex& Names() {
