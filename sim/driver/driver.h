@@ -34,8 +34,9 @@ class Driver {
   void set_version(std::string version) { version_ = std::move(version); }
   void set_grants_regions(bool grants) { grants_regions_ = grants; }
   void set_memory_above_4gib(bool above) { memory_above_4gib_ = above; }
-  // Finds each request's layout by a search and checks it a byte at a time, as the driver did before
-  // it checked a word at a time: the same requests pass and fail, only slower. For comparisons.
+  // Finds each request's layout by a search, checks it a byte at a time and searches the mappings
+  // at each register access, as the driver did before: the same requests pass and fail, only slower.
+  // For comparisons.
   void set_checks_as_before(bool before) { checks_as_before_ = before; }
   // After `skip` more DMA allocations, the next `count` fail.
   void FailAllocations(u64 skip, u64 count = std::numeric_limits<u32>::max());

@@ -102,7 +102,7 @@ bool Driver::ServeSystem(Request request) {
 
 u64 Driver::PhysicalOf(u64 kernel_address, int width) const {
   // A test reaches one mapping many times in a row; its row stays valid until a mapping goes.
-  const auto* row = last_register_mapping_;
+  const auto* row = checks_as_before_ ? nullptr : last_register_mapping_;
   if (row == nullptr || kernel_address < row->first ||
       kernel_address - row->first + width > row->second.length) {
     row = Covering(kernel_mappings_, kernel_address, width);
