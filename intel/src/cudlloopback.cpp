@@ -13,7 +13,10 @@ NAL_STATUS _CudlGenericTestLoopback(_ADAPTER_LIST* node, CUDL_TXRX_PARAMETERS* p
   // memory for the rings, which the engine would take for a transfer that failed.
   NAL_ADAPTER_HANDLE adapter = node->AdapterHandle;
   NalClearAdapterStatistics(adapter);
-  if (const NAL_STATUS status = NalStartAdapter(adapter); status == AllocationFailed()) return status;
+  if (const NAL_STATUS status = NalStartAdapter(adapter); status == AllocationFailed()) {
+    NalStopAdapter(adapter);  // As after a run: whatever the start took is given back.
+    return status;
+  }
   NAL_LINK_SETTINGS current;
   if (settings == nullptr) {
     NalGetLinkSettings(adapter, &current);
