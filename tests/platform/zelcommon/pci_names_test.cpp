@@ -65,4 +65,76 @@ TEST(PciNames, ALookUpSurvivesTheListBeingCutShortAfterTheFirst) {
       0);
 }
 
+// The outline's rules, each where a look-up could go wrong: the first line of an ID counts, a section
+// ends at the next unindented line, comments and blank lines stand anywhere, and a name is the rest
+// of its line as it stands.
+TEST(PciNames, LookUpsFollowTheOutline) {
+  const std::string longName(100000, 'x');
+  std::string list =
+      "aaaa  Vendor On The First Line\n"
+      "\t0001  Its Model\n"
+      "# a comment\n"
+      "\n"
+      "1234  Acme\n"
+      "\t0001  Widget\n"
+      "# a comment inside the section\n"
+      "\n"
+      "\t\t1111 2222  Widget Board\n"
+      "\t\t1111 2222  Second Board Of That ID\n"
+      "\t0002  Gadget\r\n"
+      "\t0001  Second Widget\n"
+      "\t0003  Long\n"
+      "\t\t3333 4444  " + longName + "\n"
+      "\t0004  Board In The Next Model\n"
+      "\t\t5555 6666  Of 0004\n"
+      "\t0005  Bare\n"
+      "1234  Acme Again\n"
+      "\t0006  Under The Second Acme\n"
+      "ABCD  Upper Case Is No Vendor\n"
+      "\t0001  Its Model\n"
+      "5678 Single Space\n"
+      "9999  Repeats The First\n"
+      "aaaa  Vendor On A Later Line\n"
+      "\t0002  Later Model\n"
+      "bbbb  Last Vendor\n"
+      "\t0001  Last Line Without A Break";
+
+  EXPECT_EQ(WithList(list,
+                     [&] {
+                       const struct {
+                         uint16_t vendor, device, subVendor, subDevice;
+                         std::string name;  // empty when there is none
+                       } cases[] = {
+                           {0x1234, 0x0001, 0, 0, "Acme Widget"},
+                           {0x1234, 0x0001, 0x1111, 0x2222, "Acme Widget (Widget Board)"},
+                           {0x1234, 0x0002, 0, 0, "Acme Gadget\r"},
+                           {0x1234, 0x0002, 0x1111, 0x2222, "Acme Gadget\r"},
+                           {0x1234, 0x0003, 0x3333, 0x4444, "Acme Long (" + longName + ")"},
+                           {0x1234, 0x0004, 0x5555, 0x6666, "Acme Board In The Next Model (Of 0004)"},
+                           {0x1234, 0x0003, 0x5555, 0x6666, "Acme Long"},
+                           {0x1234, 0x0005, 0, 0, "Acme Bare"},
+                           {0x1234, 0x0006, 0, 0, ""},
+                           {0xabcd, 0x0001, 0, 0, ""},
+                           {0x5678, 0x0001, 0, 0, ""},
+                           {0xaaaa, 0x0001, 0, 0, ""},
+                           {0xaaaa, 0x0002, 0, 0, "Vendor On A Later Line Later Model"},
+                           {0xbbbb, 0x0001, 0, 0, "Last Vendor Last Line Without A Break"},
+                           {0x1234, 0x0001, 0x1111, 0x2222, "Acme Widget (Widget Board)"},
+                       };
+                       int failures = 0;
+                       for (const auto& row : cases) {
+                         std::string name;
+                         const bool found =
+                             kovGetPCIDeviceName(name, row.vendor, row.device, row.subVendor, row.subDevice);
+                         if (found != !row.name.empty() || (found && name != row.name)) {
+                           ADD_FAILURE() << std::hex << row.vendor << ":" << row.device << " gave "
+                                         << (found ? "\"" + name.substr(0, 80) + "\"" : "nothing");
+                           ++failures;
+                         }
+                       }
+                       return failures == 0 ? 0 : 20;
+                     }),
+            0);
+}
+
 }  // namespace
