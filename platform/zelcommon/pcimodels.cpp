@@ -4,13 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/zelcommon/files.h"
 #include "platform/zelcommon/pci.h"
@@ -24,23 +26,13 @@ namespace {
 constexpr const char* kNameFiles[] = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids",
                                       "/usr/share/pci.ids"};
 
-// pci.ids is an outline: vendors, their devices behind one tab, their subsystems behind two.
-struct Entry {
-  std::string_view name;
-  std::string_view following;  // The rest of the list, from the next line on.
-};
-
-std::optional<Entry> FindEntry(std::string_view list, size_t tabs, const std::string& id) {
-  const std::string indent(tabs, '\t');
-  const std::string start = indent + id + "  ";
-  while (!list.empty()) {
-    const std::string_view line = list.substr(0, list.find('\n'));
-    list.remove_prefix(std::min(line.size() + 1, list.size()));
-    if (line.starts_with(start)) return Entry{line.substr(start.size()), list};
-    if (!line.empty() && line[0] != '#' && !line.starts_with(indent)) break;
-  }
-  return std::nullopt;
-}
+// pci.ids is an outline: vendors, their devices behind one tab, their subsystems behind two. The
+// list is over a megabyte, and a look-up needs only the lines up to its vendor's and that vendor's
+// own. So it is read from the file a block at a time, as far as a look-up needs, and only where lines
+// start is remembered: copying the whole list into memory cost more than the rest of an
+// identification.
+constexpr size_t kLargestList = 256 << 20;
+constexpr size_t kBlock = 64 << 10;
 
 // The number that a line gives after its indent, when the line reads "IIII  Name" there with four
 // lower-case hexadecimal digits, as the look-ups write their IDs.
@@ -55,85 +47,211 @@ std::optional<uint16_t> IdOfLine(std::string_view line, size_t tabs) {
   return id;
 }
 
+struct Line {
+  std::string_view text;  // without its line break
+  size_t start = 0;       // its offset in the list
+  size_t next = 0;        // the offset of the line after it
+};
+
+// The lines of the list from an offset on. A read that fails ends the list there.
+class LineReader {
+ public:
+  // `room` holds kBlock bytes and is the reader's until it is destroyed.
+  LineReader(int file, char* room, size_t offset) : file_(file), room_(room), base_(offset), start_(offset) {}
+
+  // False after the last line. The text stays valid until the next call.
+  bool Next(Line& line) {
+    if (std::exchange(gaveLong_, false)) long_.clear();
+    for (;;) {
+      const void* lineBreak = memchr(room_ + pos_, '\n', end_ - pos_);
+      if (lineBreak == nullptr && !atEnd_) {
+        Refill();
+        continue;
+      }
+      const size_t length =
+          lineBreak != nullptr ? static_cast<const char*>(lineBreak) - (room_ + pos_) : end_ - pos_;
+      if (lineBreak == nullptr && length == 0 && long_.empty()) return false;
+      line.text = {room_ + pos_, length};
+      if (!long_.empty()) {
+        line.text = long_.append(line.text);
+        gaveLong_ = true;
+      }
+      pos_ += length + (lineBreak != nullptr ? 1 : 0);
+      line.start = std::exchange(start_, base_ + pos_);
+      line.next = start_;
+      return true;
+    }
+  }
+
+ private:
+  // Keeps the unfinished line and reads more after it; a line longer than the room is gathered
+  // aside.
+  void Refill() {
+    if (pos_ == 0 && end_ == kBlock) {
+      long_.append(room_, end_);
+      pos_ = end_;
+    }
+    std::memmove(room_, room_ + pos_, end_ - pos_);
+    base_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+    const size_t offset = base_ + end_;
+    const ssize_t length =
+        offset >= kLargestList
+            ? 0
+            : TEMP_FAILURE_RETRY(pread(file_, room_ + end_, std::min(kBlock - end_, kLargestList - offset),
+                                       static_cast<off_t>(offset)));
+    if (length <= 0) {
+      atEnd_ = true;
+    } else {
+      end_ += static_cast<size_t>(length);
+    }
+  }
+
+  int file_;
+  char* room_;
+  size_t base_;         // the list's offset of room_[0]
+  size_t pos_ = 0;      // the first byte not yet given
+  size_t end_ = 0;      // the end of what room_ holds
+  size_t start_;        // the offset of the line that Next gives next
+  bool atEnd_ = false;  // nothing more can be read
+  std::string long_;    // the start of a line that did not fit
+  bool gaveLong_ = false;
+};
+
 // The lines of one level of the outline, the vendors or one vendor's devices, read as far as a
 // look-up needed: the first line of an ID counts, as a search from the top finds it.
 class Level {
  public:
-  Level() {
-    if (!id_lines_) throw std::bad_alloc();
-  }
-
   // Null when no line read so far has the ID.
   std::optional<size_t> Line(uint16_t id) const {
-    if (id_lines_[id] == 0) return std::nullopt;
-    return id_lines_[id] - 1;
+    const std::unique_ptr<uint32_t[]>& block = blocks_[id >> 8];
+    if (!block || block[id & 0xFF] == 0) return std::nullopt;
+    return block[id & 0xFF] - 1;
   }
   void Note(uint16_t id, size_t line) {
-    if (id_lines_[id] == 0) id_lines_[id] = line + 1;
+    std::unique_ptr<uint32_t[]>& block = blocks_[id >> 8];
+    if (!block) block = std::make_unique<uint32_t[]>(256);
+    if (block[id & 0xFF] == 0) block[id & 0xFF] = static_cast<uint32_t>(line + 1);
   }
 
   size_t next = 0;  // the first line not yet read
   bool complete = false;
 
  private:
-  // By ID, one more than the offset of its line. The system gives such a table as pages of zeros,
-  // which cost nothing until they are written.
-  std::unique_ptr<size_t[], decltype(&free)> id_lines_{static_cast<size_t*>(calloc(0x10000, sizeof(size_t))),
-                                                       &free};
+  // By ID, one more than the offset of its line, in blocks of 256 IDs that exist once one is noted.
+  std::array<std::unique_ptr<uint32_t[]>, 256> blocks_;
 };
 
-// Where the vendors' and devices' lines start, so that a look-up reads each line of the list at
-// most once in the life of the process.
+// The list as it was when its lines were noted. A list that has been replaced or changed since is
+// read afresh.
+struct ListFile {
+  FileDescriptor file;
+  struct stat status {};
+};
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
+         one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
+}
+
+// The first of the system's lists that can be read.
+std::optional<ListFile> OpenList() {
+  for (const char* path : kNameFiles) {
+    ListFile list{FileDescriptor(open(path, O_RDONLY | O_CLOEXEC))};
+    if (!list.file.IsOpen()) continue;
+    if (fstat(list.file.Get(), &list.status) != 0 || !S_ISREG(list.status.st_mode) ||
+        static_cast<size_t>(list.status.st_size) > kLargestList) {
+      continue;
+    }
+    return list;
+  }
+  return std::nullopt;
+}
+
+// Where the vendors' and devices' lines start, so that the look-ups read each line of the list at
+// most once while it stays the same; and each name found, which is asked again for every adapter of
+// the model. A model that was not found is looked for again, in the list as it is then.
 class NameIndex {
  public:
-  explicit NameIndex(std::string_view list) : list_(list) {}
-
-  struct Model {
-    Entry maker, model;
-  };
-  std::optional<Model> Find(uint16_t vendor, uint16_t device) {
+  // The vendor's and model's names, and the board's in brackets when the list has it; null when the
+  // list has no such model.
+  std::optional<std::string> Find(uint16_t vendor, uint16_t device, uint16_t subVendor, uint16_t subDevice) {
     const std::lock_guard lock(mutex_);
-    const std::optional<size_t> maker = FindVendor(vendor);
-    if (!maker) return std::nullopt;
-    auto [models, fresh] = devices_.try_emplace(vendor);
-    if (fresh) models->second.next = std::min(LineEnd(*maker) + 1, list_.size());
-    const std::optional<size_t> model = FindDevice(models->second, device);
-    if (!model) return std::nullopt;
-    return Model{EntryAt(*maker, 0), EntryAt(*model, 1)};
+    const uint64_t key =
+        uint64_t{vendor} << 48 | uint64_t{device} << 32 | uint64_t{subVendor} << 16 | subDevice;
+    if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+
+    // The file is open only for the look-up.
+    const std::optional<ListFile> list = OpenList();
+    if (!list) return std::nullopt;
+    if (!noted_ || !SameFile(list->status, *noted_)) Forget();
+    noted_ = list->status;
+    if (!room_) room_ = std::make_unique_for_overwrite<char[]>(kBlock);
+
+    file_ = list->file.Get();
+    std::optional<std::string> name = Look(vendor, device, strprintf("%04x %04x", subVendor, subDevice));
+    file_ = -1;
+    if (name) answers_.emplace(key, *name);
+    return name;
   }
 
  private:
-  size_t LineEnd(size_t start) const { return std::min(list_.find('\n', start), list_.size()); }
+  void Forget() {
+    vendors_ = Level();
+    firstLine_.reset();
+    devices_.clear();
+    answers_.clear();
+  }
 
-  Entry EntryAt(size_t start, size_t tabs) const {
-    const size_t end = LineEnd(start);
-    return {list_.substr(start + tabs + 6, end - start - tabs - 6),
-            list_.substr(std::min(end + 1, list_.size()))};
+  LineReader ReaderAt(size_t offset) const { return {file_, room_.get(), offset}; }
+
+  std::optional<std::string> Look(uint16_t vendor, uint16_t device, const std::string& board) {
+    const std::optional<size_t> maker = FindVendor(vendor);
+    if (!maker) return std::nullopt;
+    Line makerLine;
+    if (!ReaderAt(*maker).Next(makerLine) || makerLine.text.size() < 6) return std::nullopt;
+    std::string name(makerLine.text.substr(6));
+
+    auto [models, fresh] = devices_.try_emplace(vendor);
+    if (fresh) models->second.next = makerLine.next;
+    const std::optional<size_t> model = FindDevice(models->second, device);
+    if (!model) return std::nullopt;
+    LineReader reader = ReaderAt(*model);
+    Line line;
+    if (!reader.Next(line) || line.text.size() < 7) return std::nullopt;
+    name.append(" ").append(line.text.substr(7));
+
+    // The model's boards follow it, up to the next line that is neither a comment nor a board's.
+    const std::string start = "\t\t" + board + "  ";
+    while (reader.Next(line)) {
+      if (line.text.starts_with(start))
+        return name.append(" (").append(line.text.substr(start.size())).append(")");
+      if (!line.text.empty() && line.text[0] != '#' && !line.text.starts_with("\t\t")) break;
+    }
+    return name;
   }
 
   // A vendor on the very first line is found only when no later line has it, as a search for a
   // line break followed by the ID finds it.
   std::optional<size_t> FindVendor(uint16_t id) {
-    // Most lines are a device's or a subsystem's, so the search looks only at the first character
-    // after each line break.
-    const char* const list = list_.data();
-    size_t next = vendors_.next;
-    for (bool found = vendors_.Line(id).has_value(); !found && next < list_.size();) {
-      const size_t start = next;
-      const void* lineBreak = memchr(list + start, '\n', list_.size() - start);
-      const size_t end = lineBreak != nullptr ? static_cast<const char*>(lineBreak) - list : list_.size();
-      next = end + 1;
-      if (end == start || list[start] == '\t' || list[start] == '#') continue;
-      if (const std::optional<uint16_t> vendor = IdOfLine(list_.substr(start, end - start), 0)) {
-        if (start == 0) {
-          firstLine_ = vendor;
-        } else {
-          vendors_.Note(*vendor, start);
-          found = *vendor == id;
+    if (!vendors_.Line(id)) {
+      LineReader reader = ReaderAt(vendors_.next);
+      Line line;
+      for (bool found = false; !found && reader.Next(line);) {
+        vendors_.next = line.next;
+        // Most lines are a device's or a subsystem's: only the first character tells.
+        if (line.text.empty() || line.text[0] == '\t' || line.text[0] == '#') continue;
+        if (const std::optional<uint16_t> vendor = IdOfLine(line.text, 0)) {
+          if (line.start == 0) {
+            firstLine_ = vendor;
+          } else {
+            vendors_.Note(*vendor, line.start);
+            found = *vendor == id;
+          }
         }
       }
     }
-    vendors_.next = next;
     if (const std::optional<size_t> found = vendors_.Line(id)) return found;
     if (firstLine_ == id) return 0;
     return std::nullopt;
@@ -141,75 +259,33 @@ class NameIndex {
 
   // The vendor's devices end with the first line that is neither a comment nor indented.
   std::optional<size_t> FindDevice(Level& devices, uint16_t id) const {
-    while (!devices.Line(id) && !devices.complete && devices.next < list_.size()) {
-      const size_t start = devices.next, end = LineEnd(start);
-      devices.next = end + 1;
-      const std::string_view line = list_.substr(start, end - start);
-      if (line.empty() || line[0] == '#') continue;
-      if (line[0] != '\t') {
+    if (devices.Line(id) || devices.complete) return devices.Line(id);
+    LineReader reader = ReaderAt(devices.next);
+    Line line;
+    while (!devices.Line(id) && !devices.complete && reader.Next(line)) {
+      devices.next = line.next;
+      if (line.text.empty() || line.text[0] == '#') continue;
+      if (line.text[0] != '\t') {
         devices.complete = true;
-      } else if (const std::optional<uint16_t> found = IdOfLine(line, 1)) {
-        devices.Note(*found, start);
+      } else if (const std::optional<uint16_t> found = IdOfLine(line.text, 1)) {
+        devices.Note(*found, line.start);
       }
     }
     return devices.Line(id);
   }
 
-  std::string_view list_;
   std::mutex mutex_;
+  std::optional<struct stat> noted_;  // of the list whose lines are noted
+  int file_ = -1;                     // that list, open during a look-up
+  std::unique_ptr<char[]> room_;
   Level vendors_;
   std::optional<uint16_t> firstLine_;
   std::unordered_map<uint16_t, Level> devices_;
+  std::unordered_map<uint64_t, std::string> answers_;
 };
-
-// The list as read, in room that is not cleared first as a string's would be.
-struct ListText {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-};
-
-// As ReadWholeFile, but into room of the size that the file gives: growing a text block by block
-// would copy a list of over a megabyte several times. A list that grows meanwhile is read to its end.
-std::optional<ListText> ReadList(const char* path) {
-  constexpr size_t kLargestList = 256 << 20;
-  constexpr size_t kBlock = 16384;
-  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) return std::nullopt;
-  struct stat status {};
-  const bool sized = fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
-                     static_cast<size_t>(status.st_size) <= kLargestList;
-  size_t room = sized ? static_cast<size_t>(status.st_size) + 1 : kBlock;
-  ListText text{std::make_unique_for_overwrite<char[]>(room)};
-  while (text.size <= kLargestList) {
-    if (text.size == room) {
-      room *= 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(room);
-      std::memcpy(larger.get(), text.bytes.get(), text.size);
-      text.bytes = std::move(larger);
-    }
-    const ssize_t length =
-        TEMP_FAILURE_RETRY(read(file.Get(), text.bytes.get() + text.size, room - text.size));
-    if (length < 0) break;
-    if (length == 0) return text;
-    text.size += static_cast<size_t>(length);
-  }
-  return std::nullopt;
-}
-
-// The file is over a megabyte and does not change, so it is read once. It is copied rather than
-// mapped: a mapped file that is cut short under the process ends the process at the next look-up.
-std::string_view NameList() {
-  static const ListText list = [] {
-    for (const char* path : kNameFiles) {
-      if (std::optional<ListText> text = ReadList(path)) return std::move(*text);
-    }
-    return ListText{};
-  }();
-  return {list.bytes.get(), list.size};
-}
 
 NameIndex& Names() {
-  static NameIndex index(NameList());
+  static NameIndex index;
   return index;
 }
 
@@ -222,13 +298,9 @@ bool MatchesId(const XmlObject& entry, const char* attribute, uint16_t id) {
 
 bool kovGetPCIDeviceName(std::string& name, uint16_t vendor, uint16_t device, uint16_t subVendor,
                          uint16_t subDevice) {
-  const std::optional<NameIndex::Model> found = Names().Find(vendor, device);
+  std::optional<std::string> found = Names().Find(vendor, device, subVendor, subDevice);
   if (!found) return false;
-
-  name.assign(found->maker.name).append(" ").append(found->model.name);
-  if (const auto board = FindEntry(found->model.following, 2, strprintf("%04x %04x", subVendor, subDevice))) {
-    name.append(" (").append(board->name).append(")");
-  }
+  name = std::move(*found);
   return true;
 }
 

@@ -57,9 +57,11 @@ TEST(PciNames, ALookUpSurvivesTheListBeingCutShortAfterTheFirst) {
                  if (!kovGetPCIDeviceName(name, 0x1111, 0x0001, 0, 0) || name != "First Maker First Model")
                    return 10;
                  if (truncate("/tmp/pci.ids", 0) != 0) return 11;
-                 // Read before the file was cut, so still known.
-                 if (!kovGetPCIDeviceName(name, 0x7777, 0x0002, 0, 0) || name != "Last Maker Last Model")
-                   return 12;
+                 // The list is read as far as each look-up needs, and afresh once it has changed.
+                 if (kovGetPCIDeviceName(name, 0x7777, 0x0002, 0, 0)) return 12;
+                 support::WriteFile("/tmp/pci.ids", "7777  New Maker\n\t0002  New Model\n");
+                 if (!kovGetPCIDeviceName(name, 0x7777, 0x0002, 0, 0) || name != "New Maker New Model")
+                   return 13;
                  return 0;
                }),
       0);
@@ -84,7 +86,9 @@ TEST(PciNames, LookUpsFollowTheOutline) {
       "\t0002  Gadget\r\n"
       "\t0001  Second Widget\n"
       "\t0003  Long\n"
-      "\t\t3333 4444  " + longName + "\n"
+      "\t\t3333 4444  " +
+      longName +
+      "\n"
       "\t0004  Board In The Next Model\n"
       "\t\t5555 6666  Of 0004\n"
       "\t0005  Bare\n"
