@@ -1,8 +1,6 @@
 // Copies what the system's files say about an interface into its device.
 #include "network/interfaceconfiguration.h"
 
-#include "network/configfiles.h"
-#include "network/devprocfile.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
@@ -17,17 +15,13 @@ void ReadIfcfgFile(NetworkDevice* device, const char* interfaceName) {
   device->SetProtocol(script.bootproto);
 }
 
-void ReadResolvConf(NetworkDevice* device) {
-  resolv_conf resolver;
-  resolver.Load();
+void ReadResolvConf(NetworkDevice* device, const resolv_conf& resolver) {
   device->SetprimaryDNS(resolver.nameserver1);
   device->SetsecondaryDNS(resolver.nameserver2);
   device->SettertinaryDNS(resolver.nameserver3);
 }
 
-void ReadSysconfigNetwork(NetworkDevice* device) {
-  Networking settings;
-  settings.Load("/etc/sysconfig/network");
+void ReadSysconfigNetwork(NetworkDevice* device, const Networking& settings) {
   device->Setgateway(settings.gateway);
   device->Sethostname(settings.hostname);
 }
@@ -48,11 +42,10 @@ void ReadDhcpcdInfo(NetworkDevice* device, const char* interfaceName) {
   device->SetDHCPDHCPRebind(lease.rebindtime);
 }
 
-void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName) {
+void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName,
+                             const DevProcFile& statistics) {
   device->SetInterface(interfaceName);
 
-  DevProcFile statistics;
-  statistics.Load("/proc/net/dev", interfaceName);
   const NetworkInterface* counters = statistics.GetInterface(interfaceName);
   if (!counters) {
     dbgprintf("\tno such interface found: %s\n", interfaceName);
@@ -82,11 +75,18 @@ void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName) {
 
 }  // namespace
 
-// A file that is missing is no error, so the readers above ignore whether theirs could be loaded.
-void ReadInterfaceConfiguration(NetworkDevice* device, const char* interfaceName) {
+// A file that is missing is no error, so the readers ignore whether theirs could be loaded.
+SharedConfiguration::SharedConfiguration() {
+  resolver.Load();
+  settings.Load("/etc/sysconfig/network");
+  statistics.Load("/proc/net/dev");
+}
+
+void ReadInterfaceConfiguration(NetworkDevice* device, const char* interfaceName,
+                                const SharedConfiguration& shared) {
   ReadIfcfgFile(device, interfaceName);
-  ReadResolvConf(device);
-  ReadSysconfigNetwork(device);
+  ReadResolvConf(device, shared.resolver);
+  ReadSysconfigNetwork(device, shared.settings);
   ReadDhcpcdInfo(device, interfaceName);
-  ReadInterfaceStatistics(device, interfaceName);
+  ReadInterfaceStatistics(device, interfaceName, shared.statistics);
 }

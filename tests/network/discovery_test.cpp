@@ -114,8 +114,10 @@ TEST(Discovery, VirtualInterfacesAreNoAdapters) {
 }
 
 TEST(Discovery, EachCounterIsShownUnderItsOwnName) {
-  const sim::Machine machine({"15b3:1003"});
-  sim::WriteFile("./net/dev", "title\ncompressed\n eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  const sim::Machine machine({"15b3:1003", "15b3:1003"});
+  sim::WriteFile("./net/dev",
+                 "title\ncompressed\n eth1: 101 102 103 104 105 106 107 108 109 110 111 112 113 114 115 116\n"
+                 " eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
   ASSERT_EQ(mount("net", "/proc/net", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
 
   EXPECT_THAT(Discover("eth0"), Has({{"rx_bytes", "1"},
@@ -131,6 +133,7 @@ TEST(Discovery, EachCounterIsShownUnderItsOwnName) {
                                      {"tx_dropped", "12"},
                                      {"tx_carrier_errors", "15"},
                                      {"tx_compressed", "16"}}));
+  EXPECT_THAT(Discover("eth1"), Has({{"rx_bytes", "101"}, {"tx_packets", "110"}, {"tx_compressed", "116"}}));
   umount("/proc/net");
 }
 
