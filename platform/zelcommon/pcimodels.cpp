@@ -3,8 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,6 +66,9 @@ class LineReader {
   // `room` holds kBlock bytes and is the reader's until it is destroyed.
   LineReader(int file, char* room, size_t offset) : file_(file), room_(room), base_(offset), start_(offset) {}
 
+  // The offset of the line that comes next.
+  size_t offset() const { return start_; }
+
   // False after the last line. The text stays valid until the next call.
   bool Next(Line& line) {
     if (std::exchange(gaveLong_, false)) long_.clear();
@@ -80,6 +90,27 @@ class LineReader {
       line.start = std::exchange(start_, base_ + pos_);
       line.next = start_;
       return true;
+    }
+  }
+
+  // As Next, but passes over the lines that start with a tab without giving them. Most lines of the
+  // list are a device's or a subsystem's, so a search for a vendor looks only at the byte after each
+  // line break.
+  bool NextUnindented(Line& line) {
+    for (;;) {
+      if (pos_ == end_ && !atEnd_) Refill();
+      if (pos_ == end_ || room_[pos_] != '\t') return Next(line);
+      if (const size_t start = UnindentedLineAfter(pos_); start != kNotFound) {
+        pos_ = start;
+      } else if (const void* last = memrchr(room_ + pos_, '\n', end_ - pos_)) {
+        // The lines held are all indented; the last may go on beyond them.
+        pos_ = static_cast<const char*>(last) - room_ + 1;
+      } else {
+        // An indented line that goes on beyond what the room holds.
+        if (!Next(line)) return false;
+        if (line.text.empty() || line.text[0] != '\t') return true;
+      }
+      start_ = base_ + pos_;
     }
   }
 
@@ -106,6 +137,28 @@ class LineReader {
     } else {
       end_ += static_cast<size_t>(length);
     }
+  }
+
+  static constexpr size_t kNotFound = SIZE_MAX;
+
+  // The start of the first line after `from` that does not begin with a tab, when the room holds
+  // that line's first byte.
+  size_t UnindentedLineAfter(size_t from) const {
+    size_t at = from;
+#ifdef __SSE2__
+    const __m128i lineBreak = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    for (; at + 17 <= end_; at += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room_ + at));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room_ + at + 1));
+      const unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lineBreak)));
+      const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(after, tab)));
+      if (const unsigned found = breaks & ~tabs) return at + static_cast<size_t>(std::countr_zero(found)) + 1;
+    }
+#endif
+    for (; at + 1 < end_; ++at) {
+      if (room_[at] == '\n' && room_[at + 1] != '\t') return at + 1;
+    }
+    return kNotFound;
   }
 
   int file_;
@@ -238,9 +291,7 @@ class NameIndex {
     if (!vendors_.Line(id)) {
       LineReader reader = ReaderAt(vendors_.next);
       Line line;
-      for (bool found = false; !found && reader.Next(line);) {
-        vendors_.next = line.next;
-        // Most lines are a device's or a subsystem's: only the first character tells.
+      for (bool found = false; !found && reader.NextUnindented(line);) {
         if (line.text.empty() || line.text[0] == '\t' || line.text[0] == '#') continue;
         if (const std::optional<uint16_t> vendor = IdOfLine(line.text, 0)) {
           if (line.start == 0) {
@@ -251,6 +302,7 @@ class NameIndex {
           }
         }
       }
+      vendors_.next = reader.offset();
     }
     if (const std::optional<size_t> found = vendors_.Line(id)) return found;
     if (firstLine_ == id) return 0;

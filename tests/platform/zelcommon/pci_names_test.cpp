@@ -141,4 +141,32 @@ TEST(PciNames, LookUpsFollowTheOutline) {
             0);
 }
 
+// The list is read in blocks, so vendors' lines fall at every place in a block and across the edge of
+// one, after indented lines of every length.
+TEST(PciNames, EveryVendorOfALongListIsFound) {
+  std::string list;
+  for (int vendor = 0x1000; vendor < 0x5000; ++vendor) {
+    list += strprintf("%04x  Maker %d\n\t0001  Model %d\n", vendor, vendor, vendor) + "\t\t1111 2222  " +
+            std::string(static_cast<size_t>(vendor % 97), 'b') + "\n";
+  }
+
+  EXPECT_EQ(
+      WithList(list,
+               [] {
+                 for (const int pass : {0, 1}) {
+                   for (int vendor = 0x1000; vendor < 0x5000; vendor += pass == 0 ? 1 : 7) {
+                     std::string name;
+                     const auto id = static_cast<uint16_t>(vendor);
+                     if (!kovGetPCIDeviceName(name, id, 0x0001, 0x1111, 0x2222) ||
+                         name != strprintf("Maker %d Model %d (%s)", vendor, vendor,
+                                           std::string(static_cast<size_t>(vendor % 97), 'b').c_str())) {
+                       return 20 + pass;
+                     }
+                   }
+                 }
+                 return 0;
+               }),
+      0);
+}
+
 }  // namespace
