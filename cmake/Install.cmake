@@ -3,6 +3,10 @@
 set(stand_in_folder lib/lanprobe-stand-in)
 set_target_properties(lanprobe-host PROPERTIES INSTALL_RPATH $ORIGIN/../lib)
 set_target_properties(lanprobe PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/../${stand_in_folder}")
+# The build tree has the same layout. Built with its build tree's path, each would be padded to the
+# length of the path above, and the dynamic loader reads the padding as empty entries, which name
+# the working directory: a process started there would look for its libraries there first.
+set_target_properties(lanprobe-host lanprobe PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 configure_file(cmake/lanprobe.pc.in lanprobe.pc @ONLY)
 
 install(TARGETS lanprobe zelcommon lanprobe-host

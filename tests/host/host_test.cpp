@@ -183,10 +183,29 @@ TEST(Host, SaysWhyAnIdentificationFailed) {
 TEST(Host, SaysWhereItLookedForAMissingLibrary) {
   const support::ScratchDirectory scratch;
   std::filesystem::create_directory("bin");
+  std::filesystem::create_directory("lib");
   std::filesystem::copy_file(support::HostPath(), "bin/lanprobe-host");
+  // The host's own library, found beside it as in an installed tree; the component is missing.
+  std::filesystem::copy_file(support::BuildPath("lib/libzelcommon.so"), "lib/libzelcommon.so");
   const auto result = support::RunProgram({"bin/lanprobe-host", "list"});
   EXPECT_EQ(result.status, 2);
   EXPECT_THAT(result.err, HasSubstr(scratch.Path().filename() / "lib/liblanprobe.so"));
+}
+
+// A process started in a folder that anybody can write to, as root, must not take its libraries from
+// there: the host and the component look for theirs only where they lie and in the system's folders.
+TEST(Host, LibrariesInTheWorkingFolderAreNotLoaded) {
+  const support::ScratchDirectory scratch;
+  for (const char* planted : {"libstdc++.so.6", "libgcc_s.so.1", "libc.so.6", "libm.so.6", "libexpat.so.1"}) {
+    support::WriteFile(planted, "not a library");
+  }
+  const ProgramResult help = support::RunProgram({support::HostPath(), "--help"});
+  EXPECT_EQ(help.status, 0) << help;
+  EXPECT_THAT(help.out, HasSubstr("Usage"));
+
+  const ProgramResult libraries = support::RunProgram({"ldd", support::LibraryPath()});
+  EXPECT_EQ(libraries.status, 0) << libraries;
+  EXPECT_THAT(libraries.out + libraries.err, Not(HasSubstr("too short")));
 }
 
 }  // namespace
