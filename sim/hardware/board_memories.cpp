@@ -23,7 +23,7 @@ void BoardMemories::SetEepromWord(u32 index, u16 value) {
 
 std::vector<u16> BoardMemories::Image() const {
   std::vector<u16> image = eeprom_->words();
-  image.insert(image.end(), flash_.cells().bytes().begin(), flash_.cells().bytes().end());
+  for (u32 i = 0; i < flash_.cells().size(); ++i) image.push_back(flash_.cells().Read(i));
   return image;
 }
 

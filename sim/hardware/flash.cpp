@@ -2,6 +2,7 @@
 #include "sim/hardware/flash.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace sim {
 namespace {
@@ -45,12 +46,53 @@ constexpr u32 kUnlock2Address = 0x2AAA;
 }  // namespace
 
 void FlashCells::Program(u32 address, u8 value) {
-  if (writable_) bytes_[address % size()] &= value;
+  const u32 index = address % size();
+  if (writable_) Set(index, Get(index) & value);
 }
 
 void FlashCells::Erase(u32 address, u32 block_size) {
   block_size = std::min(block_size, size());
-  if (writable_) std::fill_n(&bytes_[address % size() / block_size * block_size], block_size, 0xFF);
+  if (!writable_) return;
+  const u32 first = address % size() / block_size * block_size;
+  if (in_vector_) {
+    std::fill_n(&bytes_[first], block_size, 0xFF);
+  } else if (block_size == inverted_.size()) {
+    inverted_.Clear();
+  } else {
+    std::fill_n(&inverted_[first], block_size, 0);
+  }
+}
+
+void FlashCells::Store(u32 address, u8 value) {
+  if (address >= size()) throw std::out_of_range("flash address");
+  Set(address, value);
+}
+
+void FlashCells::CopyTo(std::span<u8> to) const {
+  if (in_vector_) {
+    std::copy_n(bytes_.begin(), to.size(), to.begin());
+  } else {
+    std::transform(inverted_.begin(), inverted_.begin() + to.size(), to.begin(),
+                   [](u8 inverted) { return static_cast<u8>(~inverted); });
+  }
+}
+
+std::vector<u8>& FlashCells::bytes() {
+  if (!in_vector_) {
+    bytes_.resize(inverted_.size());
+    CopyTo(bytes_);
+    inverted_ = ZeroedArray<u8>();
+    in_vector_ = true;
+  }
+  return bytes_;
+}
+
+void FlashCells::Set(u32 index, u8 value) {
+  if (in_vector_) {
+    bytes_[index] = value;
+  } else {
+    inverted_[index] = static_cast<u8>(~value);
+  }
 }
 
 SerialFlash::SerialFlash(const Chip& chip)

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "sim/hardware/spi_device.h"
+#include "sim/hardware/zeroed_array.h"
 #include "sim/types.h"
 
 namespace sim {
@@ -12,21 +14,33 @@ namespace sim {
 // Programming only clears bits; only an erase sets them. Addresses wrap around the size.
 class FlashCells {
  public:
-  explicit FlashCells(u32 size) : bytes_(size, 0xFF) {}
+  explicit FlashCells(u32 size) : inverted_(size) {}
 
-  u8 Read(u32 address) const { return bytes_[address % bytes_.size()]; }
+  u8 Read(u32 address) const { return Get(address % size()); }
   void Program(u32 address, u8 value);
   // Erases the aligned block of `block_size` bytes that holds the address.
   void Erase(u32 address, u32 block_size);
+  // Sets a cell outright, as the factory's programmer does: past the command set and an unwritable
+  // state. Throws std::out_of_range beyond the size.
+  void Store(u32 address, u8 value);
+  // Copies the cells from the first on, as many as `to` holds, which must be no more than the size.
+  void CopyTo(std::span<u8> to) const;
 
-  u32 size() const { return static_cast<u32>(bytes_.size()); }
-  std::vector<u8>& bytes() { return bytes_; }
-  const std::vector<u8>& bytes() const { return bytes_; }
+  u32 size() const { return static_cast<u32>(in_vector_ ? bytes_.size() : inverted_.size()); }
+  // The cells as a vector, for tests that set or compare whole contents. From the first call the
+  // cells live in it, so that what is done through it and through the operations stays one state.
+  std::vector<u8>& bytes();
   // Unwritable cells go through every operation and keep their contents.
   void set_writable(bool writable) { writable_ = writable; }
 
  private:
+  u8 Get(u32 index) const { return in_vector_ ? bytes_[index] : static_cast<u8>(~inverted_[index]); }
+  void Set(u32 index, u8 value);
+
+  // The complement of each cell, so that erased cells are zero pages that cost nothing until written.
+  ZeroedArray<u8> inverted_;
   std::vector<u8> bytes_;
+  bool in_vector_ = false;
   bool writable_ = true;
 };
 

@@ -6,15 +6,16 @@
 namespace sim {
 
 RegisterFile::RegisterFile(u32 bytes, u32 undefined_writable)
-    : values_(bytes / 4),
+    : undefined_writable_(undefined_writable),
+      values_(bytes / 4),
       resets_(bytes / 4),
-      writable_(bytes / 4, undefined_writable),
+      writable_(bytes / 4),
       behaviour_index_(bytes / 4) {}
 
 void RegisterFile::Define(const Row& row) {
   for (u32 i = 0; i < row.count; ++i) {
     const u32 index = (row.offset + i * row.stride) / 4;
-    writable_.at(index) = row.writable;
+    writable_.at(index) = row.writable ^ undefined_writable_;
     values_[index] = resets_[index] = row.reset;
   }
 }
@@ -63,7 +64,7 @@ void RegisterFile::Write(u32 offset, int width, u32 value) {
   if (index >= values_.size()) return;
   const u32 shift = 8 * (offset % 4);
   const u32 written = (value & WidthMask(width)) << shift;
-  const u32 mask = writable_[index] & WidthMask(width) << shift;
+  const u32 mask = (writable_[index] ^ undefined_writable_) & WidthMask(width) << shift;
   values_[index] = (values_[index] & ~mask) | (written & mask);
   if (const Writer& writer = behaviours_[behaviour_index_[index]].writer) writer(written);
 }

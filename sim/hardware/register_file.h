@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/hardware/zeroed_array.h"
 #include "sim/types.h"
 
 namespace sim {
@@ -61,10 +62,13 @@ class RegisterFile {
   };
   Behaviour& BehaviourAt(u32 offset);
 
-  std::vector<u32> values_;
-  std::vector<u32> resets_;
-  std::vector<u32> writable_;
-  std::vector<u16> behaviour_index_;  // 0 for a plain register
+  // The storage is zero until written, so that a large window of mostly undefined registers costs
+  // only the pages that hold defined ones.
+  u32 undefined_writable_;
+  ZeroedArray<u32> values_;
+  ZeroedArray<u32> resets_;
+  ZeroedArray<u32> writable_;         // the writable bits that differ from `undefined_writable_`
+  ZeroedArray<u16> behaviour_index_;  // 0 for a plain register
   std::vector<Behaviour> behaviours_{1};
 };
 

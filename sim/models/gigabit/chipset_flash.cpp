@@ -1,7 +1,7 @@
 // Hardware and software sequencing of flash cycles.
 #include "sim/models/gigabit/chipset_flash.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include "sim/models/gigabit/registers.h"
 
@@ -61,8 +61,8 @@ constexpr RegisterFile::Row kWindow[] = {
 
 ChipsetFlash::ChipsetFlash(RegisterFile& registers, const Controller& controller)
     : window_(kWindowSize), chip_(kChip), word_count_(controller.nvm.words) {
-  std::copy(std::begin(kDescriptor), std::end(kDescriptor), cells().bytes().begin());
-  cells().bytes()[kDensityAddress] = 0;
+  for (u32 i = 0; i < std::size(kDescriptor); ++i) cells().Store(i, kDescriptor[i]);
+  cells().Store(kDensityAddress, 0);
 
   window_.Define(kWindow);
   window_.OnWrite(flash_reg::kHardwareSequence, [this](u32 written) { OnHardwareSequencing(written); });

@@ -80,8 +80,8 @@ NvmWords WordsIn(const FlashCells& cells, u32 address, u32 count) {
 
 void PutWords(FlashCells& cells, u32 address, const NvmWords& words) {
   for (const u16 value : words) {
-    cells.bytes().at(address++) = value & 0xFF;
-    cells.bytes().at(address++) = value >> 8;
+    cells.Store(address++, value & 0xFF);
+    cells.Store(address++, value >> 8);
   }
 }
 

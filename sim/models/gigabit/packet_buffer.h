@@ -3,9 +3,9 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "sim/hardware/register_file.h"
+#include "sim/hardware/zeroed_array.h"
 #include "sim/models/gigabit/controllers.h"
 
 namespace sim::gigabit {
@@ -45,7 +45,7 @@ class PacketBuffer {
   RegisterFile& registers_;
   const BufferSpec& spec_;
   u32 function_;
-  std::vector<u32> words_;
+  ZeroedArray<u32> words_;
   std::array<u32, kLineWords> line_{};  // the paged window stores whole lines only
   Stuck stuck_;
 };

@@ -8,6 +8,7 @@
 #include "sim/hardware/board_memories.h"
 #include "sim/hardware/frame_faults.h"
 #include "sim/hardware/register_file.h"
+#include "sim/hardware/zeroed_array.h"
 
 namespace sim::i8259x {
 
@@ -21,7 +22,7 @@ class First10gAdapter : public Adapter {
   BoardMemories& memories() { return memories_; }
   FrameFaults& frame_faults() { return frame_faults_; }
   // The receiver's 256 KiB, then the transmitter's 32.
-  std::vector<u32>& packet_memory() { return packet_memory_; }
+  ZeroedArray<u32>& packet_memory() { return packet_memory_; }
   u16& optics_register(u32 device, u16 number) { return optics_[device << 16 | number]; }
   // These interrupt causes never latch.
   void LoseCauses(u32 causes) { lost_causes_ = causes; }
@@ -43,7 +44,7 @@ class First10gAdapter : public Adapter {
   RegisterFile registers_;
   BoardMemories memories_;
   FrameFaults frame_faults_;
-  std::vector<u32> packet_memory_;
+  ZeroedArray<u32> packet_memory_;
   std::map<u32, u16> optics_;
   u16 optics_address_ = 0;
   u32 lost_causes_ = 0;

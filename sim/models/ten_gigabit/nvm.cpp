@@ -137,7 +137,7 @@ std::vector<u16> Nvm::Image() const {
   std::vector<u16> image = board_.IsX540() ? committed_ : eeprom_->words();
   const size_t words = image.size();
   image.resize(words + kFlashSize / 2);
-  std::memcpy(&image[words], flash_.cells().bytes().data(), kFlashSize);
+  flash_.cells().CopyTo({reinterpret_cast<u8*>(&image[words]), kFlashSize});
   return image;
 }
 

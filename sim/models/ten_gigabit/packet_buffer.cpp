@@ -22,8 +22,8 @@ PacketBuffer::PacketBuffer(RegisterFile& registers, const Layout& layout)
 }
 
 void PacketBuffer::Clear() {
-  std::ranges::fill(cells_, 0);
-  std::ranges::fill(protected_, 0);
+  cells_.Clear();
+  protected_.Clear();
 }
 
 void PacketBuffer::BreakDword(u32 index, std::function<u32(u32)> distort) {

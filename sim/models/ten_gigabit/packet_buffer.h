@@ -1,9 +1,8 @@
 // One side's packet-buffer memory, its ECC, and the window through which software moves its lines.
 #pragma once
 
-#include <vector>
-
 #include "sim/hardware/register_file.h"
+#include "sim/hardware/zeroed_array.h"
 
 namespace sim::ten_gigabit {
 
@@ -36,8 +35,8 @@ class PacketBuffer {
 
   RegisterFile& registers_;
   Layout layout_;
-  std::vector<u32> cells_;
-  std::vector<u32> protected_;  // what each dword's check bits stand for
+  ZeroedArray<u32> cells_;
+  ZeroedArray<u32> protected_;  // what each dword's check bits stand for
   bool corrects_ = true;
   u32 broken_index_ = kAllBits;
   std::function<u32(u32)> distort_;
