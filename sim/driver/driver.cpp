@@ -25,7 +25,7 @@ u64 HandleOf(const PciFunction& function) { return reinterpret_cast<u64>(&functi
 
 // A caller that sends a field where the layout has none, or leaves out a preset, would have its
 // request misread by the real driver. Such a request aborts the run.
-void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, Request request) const {
+void Driver::CheckLayout(unsigned long group, const RequestLayout& layout, const Request& request) const {
   const auto fail = [&](const char* what, size_t offset) {
     MachineCheck("driver request %#lx function %lu: %s at byte %zu", group, layout.function, what, offset);
   };
@@ -63,12 +63,12 @@ bool Driver::Serve(unsigned long request, void* block) {
   }
 }
 
-PciFunction* Driver::FunctionAt(Request request, size_t offset) const {
+PciFunction* Driver::FunctionAt(const Request& request, size_t offset) const {
   const auto [bus, slot, unused, segment] = request.Get<std::array<u8, 4>>(offset);
   return segment == 0 ? bus_.Find({bus, static_cast<u8>(slot & 31), static_cast<u8>(slot >> 5)}) : nullptr;
 }
 
-bool Driver::ServeConfiguration(Request request) {
+bool Driver::ServeConfiguration(const Request& request) {
   if (request.function() < kReadDword || request.function() > kWriteMasked) return false;
   const u32 index = request.Get<u32>(field::kIndex);
   const bool in_range = index < kConfigSpaceSize / 4;
@@ -88,7 +88,7 @@ bool Driver::ServeConfiguration(Request request) {
   return true;
 }
 
-bool Driver::ServeDevice(Request request) {
+bool Driver::ServeDevice(const Request& request) {
   switch (request.function()) {
     case kIsInUse: {
       const PciFunction* function = FunctionAt(request, field::kClaimLocation);
@@ -130,7 +130,7 @@ bool Driver::ServeDevice(Request request) {
   }
 }
 
-void Driver::AccessExpressByte(Request request) {
+void Driver::AccessExpressByte(const Request& request) {
   PciFunction* function = FunctionAt(request, field::kLocation);
   const u32 offset = request.Get<u32>(field::kIndex);
   const bool valid = function != nullptr && offset < kConfigSpaceSize;
@@ -147,7 +147,7 @@ bool Driver::IsClaimed(PciAddress address) const {
   return Contains(claims_, address) || Contains(other_claims_, address);
 }
 
-void Driver::MarkInUse(Request request) {
+void Driver::MarkInUse(const Request& request) {
   bool accepted = false;
   if (const PciFunction* function = FunctionAt(request, field::kClaimLocation)) {
     if (request.Get<u8>(field::kClaimWanted) == 0) {
@@ -160,7 +160,7 @@ void Driver::MarkInUse(Request request) {
   request.Set<u8>(field::kClaimAnswer, accepted ? 1 : 0);
 }
 
-void Driver::RequestRegions(Request request) {
+void Driver::RequestRegions(const Request& request) {
   const PciFunction* function = FunctionAt(request, field::kLocation);
   const bool granted = function != nullptr && grants_regions_;
   request.Set<u32>(field::kResult, granted ? 0 : kRefused);

@@ -53,19 +53,28 @@ class Driver {
     bool registers = true;
   };
 
-  void CheckLayout(unsigned long group, const RequestLayout& layout, Request request) const;
-  bool ServeSystem(Request request);
-  bool ServeConfiguration(Request request);
-  bool ServeDevice(Request request);
-  void MapRegisters(Request request);
-  void UnmapRegisters(Request request);
-  void AllocateMemory(Request request);
-  void AccessExpressByte(Request request);
-  void MarkInUse(Request request);
-  void RequestRegions(Request request);
-  u64 PhysicalOf(u64 kernel_address, int width) const;
+  void CheckLayout(unsigned long group, const RequestLayout& layout, const Request& request) const;
+  bool ServeSystem(const Request& request);
+  bool ServeConfiguration(const Request& request);
+  bool ServeDevice(const Request& request);
+  void MapRegisters(const Request& request);
+  void UnmapRegisters(const Request& request);
+  void AllocateMemory(const Request& request);
+  void AccessExpressByte(const Request& request);
+  void MarkInUse(const Request& request);
+  void RequestRegions(const Request& request);
+  // A test reaches one mapping many times in a row; its row stays valid until a mapping goes.
+  u64 PhysicalOf(u64 kernel_address, int width) const {
+    const auto* row = last_register_mapping_;
+    if (checks_as_before_ || row == nullptr || kernel_address < row->first ||
+        kernel_address - row->first + width > row->second.length) {
+      row = FindMapping(kernel_address, width);
+    }
+    return row->second.physical + (kernel_address - row->first);
+  }
+  const std::pair<const u64, Mapping>* FindMapping(u64 kernel_address, int width) const;
   std::span<u8> KernelMemory(u64 kernel_address, u64 length);
-  PciFunction* FunctionAt(Request request, size_t offset) const;
+  PciFunction* FunctionAt(const Request& request, size_t offset) const;
   bool IsClaimed(PciAddress address) const;
 
   PciBus& bus_;

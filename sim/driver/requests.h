@@ -178,6 +178,7 @@ inline std::optional<size_t> StrayByte(const RequestLayout& layout, const u8* bl
   static_assert(std::endian::native == std::endian::little);
   constexpr size_t kData = 16;
   constexpr size_t kWord = sizeof(u64);
+  static_assert(kData >= kWord);
   const ZeroMask& mask = ZeroMaskFor(layout);
   const u8* data = block + kData;
   const size_t whole = layout.size / kWord;
@@ -187,7 +188,10 @@ inline std::optional<size_t> StrayByte(const RequestLayout& layout, const u8* bl
     if (word < whole) {
       std::memcpy(&value, data + word * kWord, kWord);
     } else {
-      std::memcpy(&value, data + word * kWord, tail);
+      // The word that ends with the data, shifted down to its tail; the header before the data
+      // keeps it inside the block.
+      std::memcpy(&value, data + layout.size - kWord, kWord);
+      value >>= (kWord - tail) * 8;
     }
     return value & mask[word];
   };

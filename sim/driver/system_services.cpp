@@ -31,7 +31,7 @@ u64 WholePages(u64 length) { return (length + kPageSize - 1) / kPageSize * kPage
 
 }  // namespace
 
-bool Driver::ServeSystem(Request request) {
+bool Driver::ServeSystem(const Request& request) {
   const u64 function = request.function();
   switch (function) {
     case kReadPort8:
@@ -100,20 +100,15 @@ bool Driver::ServeSystem(Request request) {
   }
 }
 
-u64 Driver::PhysicalOf(u64 kernel_address, int width) const {
-  // A test reaches one mapping many times in a row; its row stays valid until a mapping goes.
-  const auto* row = checks_as_before_ ? nullptr : last_register_mapping_;
-  if (row == nullptr || kernel_address < row->first ||
-      kernel_address - row->first + width > row->second.length) {
-    row = Covering(kernel_mappings_, kernel_address, width);
-    if (row == nullptr) MachineCheck("register access at %#" PRIx64 ", which is not mapped", kernel_address);
-    last_register_mapping_ = row;
-  }
-  return row->second.physical + (kernel_address - row->first);
+const std::pair<const u64, Driver::Mapping>* Driver::FindMapping(u64 kernel_address, int width) const {
+  const auto* row = Covering(kernel_mappings_, kernel_address, width);
+  if (row == nullptr) MachineCheck("register access at %#" PRIx64 ", which is not mapped", kernel_address);
+  last_register_mapping_ = row;
+  return row;
 }
 
 // Like the kernel, this maps whole pages. An unmapped page follows them.
-void Driver::MapRegisters(Request request) {
+void Driver::MapRegisters(const Request& request) {
   const u64 physical = request.Get<u64>(field::kPhysical);
   const u32 length = request.Get<u32>(field::kMapLength);
   if (physical == 0 || length == 0) return;
@@ -128,7 +123,7 @@ void Driver::MapRegisters(Request request) {
   request.Set<u32>(field::kResult, 0);
 }
 
-void Driver::UnmapRegisters(Request request) {
+void Driver::UnmapRegisters(const Request& request) {
   last_register_mapping_ = nullptr;
   if (kernel_mappings_.erase(request.Get<u64>(field::kAddress)) != 0) request.Set<u32>(field::kResult, 0);
 }
@@ -138,7 +133,7 @@ void Driver::FailAllocations(u64 skip, u64 count) {
   failing_allocations_ = count;
 }
 
-void Driver::AllocateMemory(Request request) {
+void Driver::AllocateMemory(const Request& request) {
   if (allocation_count_++ - first_failing_allocation_ < failing_allocations_) return;
   const u64 address = memory_.Allocate(request.Get<u32>(field::kAllocationSize),
                                        request.Get<u32>(field::kAlignment), memory_above_4gib_);

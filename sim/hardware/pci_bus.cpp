@@ -73,11 +73,10 @@ void PciBus::WriteConfig(PciFunction& function, u32 offset, int width, u32 value
   last_decoded_ = {};
 }
 
-const PciBus::Window* PciBus::Decode(Space space, u64 address) {
+const PciBus::Window* PciBus::Search(Space space, u64 address) {
   const auto hits = [&](const Window& window) {
     return window.space == space && address - window.start < window.size;
   };
-  if (hits(last_decoded_)) return &last_decoded_;
   for (const auto& function : functions_) {
     for (int index = 0; index < PciFunction::kBarCount; ++index) {
       if (!function->Decodes(index)) continue;

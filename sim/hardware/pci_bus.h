@@ -38,7 +38,13 @@ class PciBus {
     u64 start = 0;
     u64 size = 0;
   };
-  const Window* Decode(Space space, u64 address);
+  // Most accesses go to the window of the one before, which is tried first without a call.
+  const Window* Decode(Space space, u64 address) {
+    if (last_decoded_.space == space && address - last_decoded_.start < last_decoded_.size)
+      return &last_decoded_;
+    return Search(space, address);
+  }
+  const Window* Search(Space space, u64 address);
   void AddRootPort(u8 bus);
   void AssignWindows(PciFunction& function);
 

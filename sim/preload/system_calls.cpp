@@ -105,6 +105,14 @@ bool WaitVirtually(sim::u64 microseconds) {
   return true;
 }
 
+// The kernel's answer, amended for the simulated interfaces. Apart, so that a request to the driver,
+// which a test makes millions of times, pays for nothing of it.
+[[gnu::noinline]] int AskKernel(int descriptor, unsigned long request, void* argument) {
+  const int result = NEXT(ioctl)(descriptor, request, argument);
+  if (result == 0 && request == SIOCETHTOOL) AmendEthtoolAnswer(*static_cast<ifreq*>(argument));
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -142,9 +150,7 @@ int ioctl(int descriptor, unsigned long request, ...) noexcept {
   if (DeviceOf(descriptor) == Device::kDriver) {
     return HardwareSet::Installed()->driver.Serve(request, argument) ? 0 : Fail(ENOTTY);
   }
-  const int result = NEXT(ioctl)(descriptor, request, argument);
-  if (result == 0 && request == SIOCETHTOOL) AmendEthtoolAnswer(*static_cast<ifreq*>(argument));
-  return result;
+  return AskKernel(descriptor, request, argument);
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) noexcept {
