@@ -137,7 +137,7 @@ void ReadInterfaceState(NetworkDevice* device, const FileDescriptor& socket, con
 
 FoundAdapters AddAdaptersWithDriver(DeviceSet& devices, const FileDescriptor& socket) {
   FoundAdapters found;
-  std::optional<SharedConfiguration> shared;  // read at the first adapter
+  const SharedSystemFiles shared;
   for (int index = 1; index <= kLastInterfaceIndex; ++index) {
     ifreq request{};
     request.ifr_ifindex = index;
@@ -154,8 +154,7 @@ FoundAdapters AddAdaptersWithDriver(DeviceSet& devices, const FileDescriptor& so
     auto device = std::make_unique<NetworkDevice>(name);
     const unsigned int location = SetDevicePciInformation(device.get(), info);
     ReadInterfaceState(device.get(), socket, name);
-    if (!shared) shared.emplace();
-    ReadInterfaceConfiguration(device.get(), name.c_str(), *shared);
+    ReadInterfaceConfiguration(device.get(), name.c_str());
     SetProvisionalCaption(device.get(), found);
     devices.insert(std::move(device));
     found.push_back(location);

@@ -1,9 +1,39 @@
 // Copies what the system's files say about an interface into its device.
 #include "network/interfaceconfiguration.h"
 
+#include <optional>
+#include <string_view>
+
+#include "network/configfiles.h"
+#include "network/devprocfile.h"
 #include "platform/zelcommon/trace.h"
 
+// Each file is read when first asked for.
+class SharedSystemFiles::Files {
+ public:
+  const resolv_conf& Resolver() {
+    if (!resolver_) resolver_.emplace().Load();
+    return *resolver_;
+  }
+  const Networking& Settings() {
+    if (!settings_) settings_.emplace().Load("/etc/sysconfig/network");
+    return *settings_;
+  }
+  // With a name, only that interface's counters are read.
+  const DevProcFile& Statistics(std::string_view onlyInterface = {}) {
+    if (!statistics_) statistics_.emplace().Load("/proc/net/dev", onlyInterface);
+    return *statistics_;
+  }
+
+ private:
+  std::optional<resolv_conf> resolver_;
+  std::optional<Networking> settings_;
+  std::optional<DevProcFile> statistics_;
+};
+
 namespace {
+
+thread_local SharedSystemFiles::Files* shared = nullptr;
 
 void ReadIfcfgFile(NetworkDevice* device, const char* interfaceName) {
   ifcfg_eth script;
@@ -15,13 +45,17 @@ void ReadIfcfgFile(NetworkDevice* device, const char* interfaceName) {
   device->SetProtocol(script.bootproto);
 }
 
-void ReadResolvConf(NetworkDevice* device, const resolv_conf& resolver) {
+void ReadResolvConf(NetworkDevice* device) {
+  SharedSystemFiles::Files own;
+  const resolv_conf& resolver = (shared != nullptr ? *shared : own).Resolver();
   device->SetprimaryDNS(resolver.nameserver1);
   device->SetsecondaryDNS(resolver.nameserver2);
   device->SettertinaryDNS(resolver.nameserver3);
 }
 
-void ReadSysconfigNetwork(NetworkDevice* device, const Networking& settings) {
+void ReadSysconfigNetwork(NetworkDevice* device) {
+  SharedSystemFiles::Files own;
+  const Networking& settings = (shared != nullptr ? *shared : own).Settings();
   device->Setgateway(settings.gateway);
   device->Sethostname(settings.hostname);
 }
@@ -42,10 +76,11 @@ void ReadDhcpcdInfo(NetworkDevice* device, const char* interfaceName) {
   device->SetDHCPDHCPRebind(lease.rebindtime);
 }
 
-void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName,
-                             const DevProcFile& statistics) {
+void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName) {
   device->SetInterface(interfaceName);
 
+  SharedSystemFiles::Files own;
+  const DevProcFile& statistics = shared != nullptr ? shared->Statistics() : own.Statistics(interfaceName);
   const NetworkInterface* counters = statistics.GetInterface(interfaceName);
   if (!counters) {
     dbgprintf("\tno such interface found: %s\n", interfaceName);
@@ -75,18 +110,17 @@ void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName,
 
 }  // namespace
 
-// A file that is missing is no error, so the readers ignore whether theirs could be loaded.
-SharedConfiguration::SharedConfiguration() {
-  resolver.Load();
-  settings.Load("/etc/sysconfig/network");
-  statistics.Load("/proc/net/dev");
+// A file that is missing is no error, so the readers above ignore whether theirs could be loaded.
+void ReadInterfaceConfiguration(NetworkDevice* device, const char* interfaceName) {
+  ReadIfcfgFile(device, interfaceName);
+  ReadResolvConf(device);
+  ReadSysconfigNetwork(device);
+  ReadDhcpcdInfo(device, interfaceName);
+  ReadInterfaceStatistics(device, interfaceName);
 }
 
-void ReadInterfaceConfiguration(NetworkDevice* device, const char* interfaceName,
-                                const SharedConfiguration& shared) {
-  ReadIfcfgFile(device, interfaceName);
-  ReadResolvConf(device, shared.resolver);
-  ReadSysconfigNetwork(device, shared.settings);
-  ReadDhcpcdInfo(device, interfaceName);
-  ReadInterfaceStatistics(device, interfaceName, shared.statistics);
+SharedSystemFiles::SharedSystemFiles() : files_(std::make_unique<Files>()), outer_(shared) {
+  shared = files_.get();
 }
+
+SharedSystemFiles::~SharedSystemFiles() { shared = outer_; }
