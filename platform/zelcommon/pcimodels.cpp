@@ -93,24 +93,38 @@ class LineReader {
     }
   }
 
-  // As Next, but passes over the lines that start with a tab without giving them. Most lines of the
-  // list are a device's or a subsystem's, so a search for a vendor looks only at the byte after each
-  // line break.
-  bool NextUnindented(Line& line) {
+  // The start of the next line that does not begin with `tabs` tabs, and its first bytes up to
+  // `tabs` + 5, cut at its line break; false after the last line. Most lines of the list are a
+  // device's or a board's, and a search needs no more than the start of the others, so the lines
+  // passed over are found sixteen bytes at a time and no line is copied. The next call passes over
+  // the line given.
+  bool NextHead(size_t tabs, size_t& start, std::string_view& head) {
+    bool pass = std::exchange(gaveHead_, false);
     for (;;) {
-      if (pos_ == end_ && !atEnd_) Refill();
-      if (pos_ == end_ || room_[pos_] != '\t') return Next(line);
-      if (const size_t start = UnindentedLineAfter(pos_); start != kNotFound) {
-        pos_ = start;
-      } else if (const void* last = memrchr(room_ + pos_, '\n', end_ - pos_)) {
-        // The lines held are all indented; the last may go on beyond them.
-        pos_ = static_cast<const char*>(last) - room_ + 1;
-      } else {
-        // An indented line that goes on beyond what the room holds.
-        if (!Next(line)) return false;
-        if (line.text.empty() || line.text[0] != '\t') return true;
+      if (end_ - pos_ < tabs + 6 && !atEnd_) {
+        Refill();
+        continue;
       }
-      start_ = base_ + pos_;
+      if (pos_ == end_) {
+        start_ = base_ + pos_;
+        return false;
+      }
+      if (!pass && !Indented(pos_, tabs)) {
+        const std::string_view bytes(room_ + pos_, std::min(end_ - pos_, tabs + 6));
+        head = bytes.substr(0, bytes.find('\n'));
+        start = start_ = base_ + pos_;
+        gaveHead_ = true;
+        return true;
+      }
+      // The line at pos_ is passed over, with the indented ones after it.
+      pass = false;
+      if (const size_t next = tabs == 1 ? LineAfter<1>(pos_) : LineAfter<2>(pos_); next != kNotFound) {
+        pos_ = next;
+      } else if (const void* last = memrchr(room_ + pos_, '\n', end_ - pos_)) {
+        pos_ = static_cast<const char*>(last) - room_ + 1;  // a line that the room may cut short
+      } else {
+        SkipRestOfLine();
+      }
     }
   }
 
@@ -141,24 +155,53 @@ class LineReader {
 
   static constexpr size_t kNotFound = SIZE_MAX;
 
-  // The start of the first line after `from` that does not begin with a tab, when the room holds
-  // that line's first byte.
-  size_t UnindentedLineAfter(size_t from) const {
+  // Whether the line at `at` begins with that many tabs.
+  bool Indented(size_t at, size_t tabs) const {
+    if (end_ - at < tabs) return false;
+    for (size_t i = 0; i < tabs; ++i) {
+      if (room_[at + i] != '\t') return false;
+    }
+    return true;
+  }
+
+  // The start of the first line after `from` that does not begin with kTabs tabs, among those whose
+  // start the room holds far enough to tell.
+  template <size_t kTabs>
+  size_t LineAfter(size_t from) const {
     size_t at = from;
 #ifdef __SSE2__
-    const __m128i lineBreak = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-    for (; at + 17 <= end_; at += 16) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room_ + at));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room_ + at + 1));
-      const unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lineBreak)));
-      const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(after, tab)));
-      if (const unsigned found = breaks & ~tabs) return at + static_cast<size_t>(std::countr_zero(found)) + 1;
+    // Each bit of a mask stands for a byte: a line break there, and tabs in the kTabs bytes after it.
+    const auto breaksToLook = [this](size_t place) {
+      const auto equal = [this](size_t offset, char c) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room_ + offset));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+      };
+      unsigned indented = equal(place + 1, '\t');
+      if constexpr (kTabs == 2) indented &= equal(place + 2, '\t');
+      return equal(place, '\n') & ~indented;
+    };
+    for (; at + 32 + kTabs <= end_; at += 32) {
+      const uint32_t found = breaksToLook(at) | breaksToLook(at + 16) << 16;
+      if (found != 0) return at + static_cast<size_t>(std::countr_zero(found)) + 1;
     }
 #endif
-    for (; at + 1 < end_; ++at) {
-      if (room_[at] == '\n' && room_[at + 1] != '\t') return at + 1;
+    for (; at + kTabs < end_; ++at) {
+      if (room_[at] == '\n' && !Indented(at + 1, kTabs)) return at + 1;
     }
     return kNotFound;
+  }
+
+  // Passes over the rest of the line at pos_, reading on as far as its line break.
+  void SkipRestOfLine() {
+    for (;;) {
+      if (const void* lineBreak = memchr(room_ + pos_, '\n', end_ - pos_)) {
+        pos_ = static_cast<const char*>(lineBreak) - room_ + 1;
+        return;
+      }
+      pos_ = end_;
+      if (atEnd_) return;
+      Refill();
+    }
   }
 
   int file_;
@@ -170,6 +213,7 @@ class LineReader {
   bool atEnd_ = false;  // nothing more can be read
   std::string long_;    // the start of a line that did not fit
   bool gaveLong_ = false;
+  bool gaveHead_ = false;
 };
 
 // The lines of one level of the outline, the vendors or one vendor's devices, read as far as a
@@ -290,14 +334,15 @@ class NameIndex {
   std::optional<size_t> FindVendor(uint16_t id) {
     if (!vendors_.Line(id)) {
       LineReader reader = ReaderAt(vendors_.next);
-      Line line;
-      for (bool found = false; !found && reader.NextUnindented(line);) {
-        if (line.text.empty() || line.text[0] == '\t' || line.text[0] == '#') continue;
-        if (const std::optional<uint16_t> vendor = IdOfLine(line.text, 0)) {
-          if (line.start == 0) {
+      size_t start = 0;
+      std::string_view head;
+      for (bool found = false; !found && reader.NextHead(1, start, head);) {
+        if (head.empty() || head[0] == '#') continue;
+        if (const std::optional<uint16_t> vendor = IdOfLine(head, 0)) {
+          if (start == 0) {
             firstLine_ = vendor;
           } else {
-            vendors_.Note(*vendor, line.start);
+            vendors_.Note(*vendor, start);
             found = *vendor == id;
           }
         }
@@ -313,16 +358,18 @@ class NameIndex {
   std::optional<size_t> FindDevice(Level& devices, uint16_t id) const {
     if (devices.Line(id) || devices.complete) return devices.Line(id);
     LineReader reader = ReaderAt(devices.next);
-    Line line;
-    while (!devices.Line(id) && !devices.complete && reader.Next(line)) {
-      devices.next = line.next;
-      if (line.text.empty() || line.text[0] == '#') continue;
-      if (line.text[0] != '\t') {
+    size_t start = 0;
+    std::string_view head;
+    // The boards' lines, behind two tabs, are passed over.
+    while (!devices.Line(id) && !devices.complete && reader.NextHead(2, start, head)) {
+      if (head.empty() || head[0] == '#') continue;
+      if (head[0] != '\t') {
         devices.complete = true;
-      } else if (const std::optional<uint16_t> found = IdOfLine(line.text, 1)) {
-        devices.Note(*found, line.start);
+      } else if (const std::optional<uint16_t> found = IdOfLine(head, 1)) {
+        devices.Note(*found, start);
       }
     }
+    devices.next = reader.offset();
     return devices.Line(id);
   }
 

@@ -169,4 +169,37 @@ TEST(PciNames, EveryVendorOfALongListIsFound) {
       0);
 }
 
+// Likewise for the models of one vendor, behind boards' lines of every length, and for a section
+// that ends in the middle of a block.
+TEST(PciNames, EveryModelOfALongSectionIsFound) {
+  const auto board = [](int model) { return std::string(static_cast<size_t>(model % 89), 'b'); };
+  std::string list = "1234  Maker\n";
+  for (int model = 0; model < 0x3000; ++model) {
+    list += strprintf("\t%04x  Model %d\n", model, model);
+    for (int line = 0; line < model % 3; ++line)
+      list += "\t\t1111 222" + std::to_string(line) + "  " + board(model) + "\n";
+  }
+  list += "5678  Next Maker\n\t3000  Not Acme's\n";
+
+  EXPECT_EQ(WithList(list,
+                     [&] {
+                       for (const int step : {1, -13}) {
+                         for (int model = step > 0 ? 0 : 0x2fff; model >= 0 && model < 0x3000;
+                              model += step) {
+                           std::string name;
+                           const auto id = static_cast<uint16_t>(model);
+                           const std::string expected =
+                               strprintf("Maker Model %d", model) +
+                               (model % 3 == 2 ? " (" + board(model) + ")" : std::string());
+                           if (!kovGetPCIDeviceName(name, 0x1234, id, 0x1111, 0x2221) || name != expected) {
+                             return 30 + (step > 0 ? 0 : 1);
+                           }
+                         }
+                       }
+                       std::string name;
+                       return kovGetPCIDeviceName(name, 0x1234, 0x3000, 0, 0) ? 32 : 0;
+                     }),
+            0);
+}
+
 }  // namespace
