@@ -306,8 +306,10 @@ class NameIndex {
   std::optional<std::string> Look(uint16_t vendor, uint16_t device, const std::string& board) {
     const std::optional<size_t> maker = FindVendor(vendor);
     if (!maker) return std::nullopt;
+    // A line longer than the room is held by its reader, so the reader lives as long as the line.
+    LineReader makerReader = ReaderAt(*maker);
     Line makerLine;
-    if (!ReaderAt(*maker).Next(makerLine) || makerLine.text.size() < 6) return std::nullopt;
+    if (!makerReader.Next(makerLine) || makerLine.text.size() < 6) return std::nullopt;
     std::string name(makerLine.text.substr(6));
 
     auto [models, fresh] = devices_.try_emplace(vendor);

@@ -100,6 +100,10 @@ TEST(PciNames, LookUpsFollowTheOutline) {
       "9999  Repeats The First\n"
       "aaaa  Vendor On A Later Line\n"
       "\t0002  Later Model\n"
+      "cccc  " +
+      longName +
+      "\n"
+      "\t0001  Under A Long Vendor\n"
       "bbbb  Last Vendor\n"
       "\t0001  Last Line Without A Break";
 
@@ -122,6 +126,7 @@ TEST(PciNames, LookUpsFollowTheOutline) {
                            {0x5678, 0x0001, 0, 0, ""},
                            {0xaaaa, 0x0001, 0, 0, ""},
                            {0xaaaa, 0x0002, 0, 0, "Vendor On A Later Line Later Model"},
+                           {0xcccc, 0x0001, 0, 0, longName + " Under A Long Vendor"},
                            {0xbbbb, 0x0001, 0, 0, "Last Vendor Last Line Without A Break"},
                            {0x1234, 0x0001, 0x1111, 0x2222, "Acme Widget (Widget Board)"},
                        };
