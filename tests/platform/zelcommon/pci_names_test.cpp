@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -62,9 +63,56 @@ TEST(PciNames, ALookUpSurvivesTheListBeingCutShortAfterTheFirst) {
                  support::WriteFile("/tmp/pci.ids", "7777  New Maker\n\t0002  New Model\n");
                  if (!kovGetPCIDeviceName(name, 0x7777, 0x0002, 0, 0) || name != "New Maker New Model")
                    return 13;
+                 // The list is open only while a look-up reads it.
+                 for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+                   std::error_code error;
+                   if (std::filesystem::read_symlink(entry.path(), error).filename() == "pci.ids") return 14;
+                 }
                  return 0;
                }),
       0);
+}
+
+// The system's lists are tried in turn: one that is missing, is no file or is larger than 256 MiB
+// is passed over for the next. The large ones are sparse, so they cost no room.
+TEST(PciNames, TheFirstListThatCanBeReadIsUsed) {
+  constexpr off_t kLargest = off_t{256} << 20;
+  const auto write = [](const char* path, const std::string& list, off_t size) {
+    support::WriteFile(path, list);
+    return truncate(path, std::max(size, static_cast<off_t>(list.size()))) == 0;
+  };
+  const auto named = [](uint16_t vendor, const std::string& expected) {
+    std::string name;
+    return kovGetPCIDeviceName(name, vendor, 0x0001, 0, 0) && name == expected;
+  };
+
+  EXPECT_EQ(WithList("",
+                     [&] {
+                       if (mount("tmpfs", "/usr/share", "tmpfs", 0, nullptr) != 0) return 10;
+                       std::filesystem::create_directories("/usr/share/misc");
+                       std::filesystem::create_directories("/usr/share/hwdata");
+                       const std::string first = "\n1001  Too Large\n\t0001  Model\n0000  End\n";
+                       if (!write("/usr/share/misc/pci.ids", first, kLargest + 1) ||
+                           !write("/usr/share/hwdata/pci.ids", "1001  Second\n\t0001  Model\n", 0)) {
+                         return 11;
+                       }
+                       if (!named(0x1001, "Second Model")) return 12;
+
+                       const std::string largest = "\n1002  Largest\n\t0001  Model\n0000  End\n";
+                       if (!write("/usr/share/misc/pci.ids", largest, kLargest) ||
+                           !write("/usr/share/hwdata/pci.ids", "1002  Second\n\t0001  Model\n", 0)) {
+                         return 13;
+                       }
+                       if (!named(0x1002, "Largest Model")) return 14;
+
+                       std::filesystem::remove("/usr/share/misc/pci.ids");
+                       std::filesystem::remove("/usr/share/hwdata/pci.ids");
+                       std::filesystem::create_directories("/usr/share/misc/pci.ids");
+                       if (!write("/usr/share/pci.ids", "1003  Third\n\t0001  Model\n", 0)) return 15;
+                       if (!named(0x1003, "Third Model")) return 16;
+                       return 0;
+                     }),
+            0);
 }
 
 // The outline's rules, each where a look-up could go wrong: the first line of an ID counts, a section
