@@ -180,6 +180,24 @@ TEST(Discovery, LeaseOverridesConfigurationAndTheFirstLeaseFolderWins) {
   EXPECT_THAT(properties, Not(Contains(Key("ipAddress"))));
 }
 
+// The name servers and the system-wide settings are the same for every adapter, and one adapter's
+// lease changes nothing of another's.
+TEST(Discovery, EveryAdapterGetsTheSystemWideSettingsAndOnlyItsOwnLease) {
+  const sim::Machine machine({"15b3:1003", "15b3:1003", "15b3:1003"});
+  sim::WriteFile("/etc/sysconfig/network", "GATEWAY=1.0.0.1\nHOSTNAME=host\n");
+  sim::WriteFile("/etc/resolv.conf", "nameserver a\nnameserver b\n");
+  sim::WriteFile("/etc/dhcpc/dhcpcd-eth1.info", "GATEWAY=2.0.0.1\n");
+  support::Component component;
+  for (const char* device : {"eth0", "eth1", "eth2"}) {
+    SCOPED_TRACE(device);
+    const Attributes properties = PropertiesOf(component.Device(device));
+    EXPECT_THAT(properties, Has({{"gateway", device == "eth1"s ? "2.0.0.1" : "1.0.0.1"},
+                                 {"hostname", "host"},
+                                 {"dns1", "a"},
+                                 {"dns2", "b"}}));
+  }
+}
+
 TEST(Discovery, ShellFilesQuoteTheirValuesAndTheResolverFileDoesNot) {
   const sim::Machine machine({"15b3:1003"});
   const std::pair<const char*, const char*> broadcasts[] = {
