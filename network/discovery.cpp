@@ -137,7 +137,6 @@ void ReadInterfaceState(NetworkDevice* device, const FileDescriptor& socket, con
 
 FoundAdapters AddAdaptersWithDriver(DeviceSet& devices, const FileDescriptor& socket) {
   FoundAdapters found;
-  const SharedSystemFiles shared;
   for (int index = 1; index <= kLastInterfaceIndex; ++index) {
     ifreq request{};
     request.ifr_ifindex = index;

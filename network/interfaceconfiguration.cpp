@@ -1,39 +1,11 @@
 // Copies what the system's files say about an interface into its device.
 #include "network/interfaceconfiguration.h"
 
-#include <optional>
-#include <string_view>
-
 #include "network/configfiles.h"
 #include "network/devprocfile.h"
 #include "platform/zelcommon/trace.h"
 
-// Each file is read when first asked for.
-class SharedSystemFiles::Files {
- public:
-  const resolv_conf& Resolver() {
-    if (!resolver_) resolver_.emplace().Load();
-    return *resolver_;
-  }
-  const Networking& Settings() {
-    if (!settings_) settings_.emplace().Load("/etc/sysconfig/network");
-    return *settings_;
-  }
-  // With a name, only that interface's counters are read.
-  const DevProcFile& Statistics(std::string_view onlyInterface = {}) {
-    if (!statistics_) statistics_.emplace().Load("/proc/net/dev", onlyInterface);
-    return *statistics_;
-  }
-
- private:
-  std::optional<resolv_conf> resolver_;
-  std::optional<Networking> settings_;
-  std::optional<DevProcFile> statistics_;
-};
-
 namespace {
-
-thread_local SharedSystemFiles::Files* shared = nullptr;
 
 void ReadIfcfgFile(NetworkDevice* device, const char* interfaceName) {
   ifcfg_eth script;
@@ -46,16 +18,16 @@ void ReadIfcfgFile(NetworkDevice* device, const char* interfaceName) {
 }
 
 void ReadResolvConf(NetworkDevice* device) {
-  SharedSystemFiles::Files own;
-  const resolv_conf& resolver = (shared != nullptr ? *shared : own).Resolver();
+  resolv_conf resolver;
+  resolver.Load();
   device->SetprimaryDNS(resolver.nameserver1);
   device->SetsecondaryDNS(resolver.nameserver2);
   device->SettertinaryDNS(resolver.nameserver3);
 }
 
 void ReadSysconfigNetwork(NetworkDevice* device) {
-  SharedSystemFiles::Files own;
-  const Networking& settings = (shared != nullptr ? *shared : own).Settings();
+  Networking settings;
+  settings.Load("/etc/sysconfig/network");
   device->Setgateway(settings.gateway);
   device->Sethostname(settings.hostname);
 }
@@ -79,8 +51,8 @@ void ReadDhcpcdInfo(NetworkDevice* device, const char* interfaceName) {
 void ReadInterfaceStatistics(NetworkDevice* device, const char* interfaceName) {
   device->SetInterface(interfaceName);
 
-  SharedSystemFiles::Files own;
-  const DevProcFile& statistics = shared != nullptr ? shared->Statistics() : own.Statistics(interfaceName);
+  DevProcFile statistics;
+  statistics.Load("/proc/net/dev", interfaceName);
   const NetworkInterface* counters = statistics.GetInterface(interfaceName);
   if (!counters) {
     dbgprintf("\tno such interface found: %s\n", interfaceName);
@@ -118,9 +90,3 @@ void ReadInterfaceConfiguration(NetworkDevice* device, const char* interfaceName
   ReadDhcpcdInfo(device, interfaceName);
   ReadInterfaceStatistics(device, interfaceName);
 }
-
-SharedSystemFiles::SharedSystemFiles() : files_(std::make_unique<Files>()), outer_(shared) {
-  shared = files_.get();
-}
-
-SharedSystemFiles::~SharedSystemFiles() { shared = outer_; }
