@@ -253,12 +253,16 @@ bool SameFile(const struct stat& one, const struct stat& other) {
 }
 
 // The first of the system's lists that can be read.
+// One that cannot be read from its start, a directory for one, is passed over; one that reads as
+// empty, /dev/null for one, is the list and names nothing.
 std::optional<ListFile> OpenList() {
   for (const char* path : kNameFiles) {
     ListFile list{FileDescriptor(open(path, O_RDONLY | O_CLOEXEC))};
     if (!list.file.IsOpen()) continue;
-    if (fstat(list.file.Get(), &list.status) != 0 || !S_ISREG(list.status.st_mode) ||
-        static_cast<size_t>(list.status.st_size) > kLargestList) {
+    char first = 0;
+    if (fstat(list.file.Get(), &list.status) != 0 ||
+        static_cast<size_t>(list.status.st_size) > kLargestList ||
+        TEMP_FAILURE_RETRY(pread(list.file.Get(), &first, 1, 0)) < 0) {
       continue;
     }
     return list;

@@ -110,6 +110,14 @@ TEST(PciNames, TheFirstListThatCanBeReadIsUsed) {
                        std::filesystem::create_directories("/usr/share/misc/pci.ids");
                        if (!write("/usr/share/pci.ids", "1003  Third\n\t0001  Model\n", 0)) return 15;
                        if (!named(0x1003, "Third Model")) return 16;
+
+                       // A list that reads as empty is the list, and names nothing.
+                       std::filesystem::remove("/usr/share/misc/pci.ids");
+                       support::WriteFile("/usr/share/misc/pci.ids", "");
+                       if (mount("/dev/null", "/usr/share/misc/pci.ids", nullptr, MS_BIND, nullptr) != 0)
+                         return 17;
+                       if (!write("/usr/share/pci.ids", "1004  Third\n\t0001  Model\n", 0)) return 18;
+                       if (named(0x1004, "Third Model")) return 19;
                        return 0;
                      }),
             0);
