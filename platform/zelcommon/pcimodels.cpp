@@ -93,8 +93,8 @@ class LineReader {
     }
   }
 
-  // The start of the next line that does not begin with `tabs` tabs, and its first bytes up to
-  // `tabs` + 5, cut at its line break; false after the last line. Most lines of the list are a
+  // The start of the next line that does not begin with `tabs` tabs, and its first `tabs` + 6 bytes
+  // or fewer, cut at its line break; false after the last line. Most lines of the list are a
   // device's or a board's, and a search needs no more than the start of the others, so the lines
   // passed over are found sixteen bytes at a time and no line is copied. The next call passes over
   // the line given.
@@ -232,7 +232,7 @@ class Level {
     if (block[id & 0xFF] == 0) block[id & 0xFF] = static_cast<uint32_t>(line + 1);
   }
 
-  size_t next = 0;  // the first line not yet read
+  size_t next = 0;  // where the search goes on: no line before it is still to be noted
   bool complete = false;
 
  private:
@@ -240,8 +240,8 @@ class Level {
   std::array<std::unique_ptr<uint32_t[]>, 256> blocks_;
 };
 
-// The list as it was when its lines were noted. A list that has been replaced or changed since is
-// read afresh.
+// An open list, and what identifies its contents: a list that has been replaced or changed since
+// its lines were noted is read afresh.
 struct ListFile {
   FileDescriptor file;
   struct stat status {};
@@ -252,9 +252,9 @@ bool SameFile(const struct stat& one, const struct stat& other) {
          one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
 }
 
-// The first of the system's lists that can be read.
-// One that cannot be read from its start, a directory for one, is passed over; one that reads as
-// empty, /dev/null for one, is the list and names nothing.
+// The first of the system's lists that can be read. One that cannot be read from its start, a
+// directory for one, is passed over; one that reads as empty, /dev/null for one, is the list and
+// names nothing.
 std::optional<ListFile> OpenList() {
   for (const char* path : kNameFiles) {
     ListFile list{FileDescriptor(open(path, O_RDONLY | O_CLOEXEC))};
