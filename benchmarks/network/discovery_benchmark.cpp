@@ -99,8 +99,9 @@ void ListAgainstUsualTools(benchmark::State& state) {
 BENCHMARK(HostList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UsualTools)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(IdentifyAdapters)->Arg(8)->Arg(64)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One adapter takes little time, so it runs more often for a steadier ratio.
+BENCHMARK(ListAgainstUsualTools)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ListAgainstUsualTools)
-    ->Arg(1)
     ->Arg(8)
     ->Arg(64)
     ->Iterations(10)
