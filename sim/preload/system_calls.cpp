@@ -17,6 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/hardware/clock.h"
 #include "sim/hardware_set.h"
@@ -73,18 +78,54 @@ int Open(const char* path, int flags, va_list arguments) {
   return descriptor;
 }
 
-// Makes the kernel's answer about a virtual cable the answer of the adapter's network driver.
+// The machine's adapters as described in its state folder; null where there is none or it cannot be
+// read. An interface's driver information needs no more, and building the models for it would cost
+// a listing of the adapters more than the listing itself.
+const std::vector<sim::AdapterConfig>* DescribedAdapters() {
+  static const std::optional<std::vector<sim::AdapterConfig>> described =
+      []() -> std::optional<std::vector<sim::AdapterConfig>> {
+    if (access(sim::kAdaptersFile, F_OK) != 0) return std::nullopt;
+    try {
+      std::vector<sim::AdapterConfig> configs;
+      for (const std::string& line : sim::ReadLines(sim::kAdaptersFile)) {
+        configs.push_back(sim::ParseAdapter(line, static_cast<int>(configs.size())));
+      }
+      return configs;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }();
+  return described ? &*described : nullptr;
+}
+
+void FillDriverInfo(ethtool_drvinfo& info, const sim::AdapterConfig& config, sim::PciAddress address) {
+  std::snprintf(info.driver, sizeof info.driver, "%s", sim::NetworkDriverOf(config));
+  std::snprintf(info.fw_version, sizeof info.fw_version, "%s", sim::kFirmwareVersion);
+  std::snprintf(info.bus_info, sizeof info.bus_info, "%s", address.Text().c_str());
+}
+
+// Makes the kernel's answer about a virtual cable the answer of the adapter's network driver. The
+// driver information comes from the adapters' descriptions unless this process has its hardware
+// already, whose adapters it then asks, as it asks them for the link's speed.
 void AmendEthtoolAnswer(const ifreq& request) {
+  const std::string_view name{request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ)};
+  auto* info = reinterpret_cast<ethtool_drvinfo*>(request.ifr_data);
+  if (info->cmd == ETHTOOL_GDRVINFO && HardwareSet::Installed() == nullptr) {
+    const std::vector<sim::AdapterConfig>* described = DescribedAdapters();
+    if (described == nullptr) return;
+    for (const sim::AdapterConfig& config : *described) {
+      if (config.has_driver && config.name == name) return FillDriverInfo(*info, config, config.address);
+    }
+    return;
+  }
+
   const HardwareSet* hardware = HardwareSet::Current();
   if (hardware == nullptr) return;
-  const sim::Adapter* adapter =
-      hardware->FindInterface({request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ)});
+  const sim::Adapter* adapter = hardware->FindInterface(name);
   if (adapter == nullptr) return;
 
-  if (auto* info = reinterpret_cast<ethtool_drvinfo*>(request.ifr_data); info->cmd == ETHTOOL_GDRVINFO) {
-    std::snprintf(info->driver, sizeof info->driver, "%s", sim::NetworkDriverOf(adapter->config()));
-    std::snprintf(info->fw_version, sizeof info->fw_version, "%s", sim::kFirmwareVersion);
-    std::snprintf(info->bus_info, sizeof info->bus_info, "%s", adapter->address().Text().c_str());
+  if (info->cmd == ETHTOOL_GDRVINFO) {
+    FillDriverInfo(*info, adapter->config(), adapter->address());
   } else if (auto* settings = reinterpret_cast<ethtool_cmd*>(request.ifr_data);
              settings->cmd == ETHTOOL_GSET) {
     ethtool_cmd_speed_set(settings, adapter->Has(sim::Fault::kNoLink) ? SPEED_UNKNOWN : adapter->LinkSpeed());
