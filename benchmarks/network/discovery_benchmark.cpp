@@ -63,8 +63,8 @@ void IdentifyWithPassOverAllPciLocations(benchmark::State& state) {
 // of Intel adapters, in the same run: `ip -d link show`, `ethtool -i` for each interface and
 // `lspci -nn`. Goal: a ratio under 1 for 64 adapters and under 1/3 for one. The tools run without
 // the simulator's preloaded driver, which stands in for the kernel's: a real kernel answers them for
-// next to nothing, whereas the stand-in builds the whole machine's hardware in each process that asks
-// it. The host needs it to find its adapters at all, so that cost stays in the host's figure.
+// next to nothing, whereas the stand-in is loaded and answers in each process that asks it. The host
+// needs it to find its adapters at all, so that cost stays in the host's figure.
 void ListAgainstUsualTools(benchmark::State& state) {
   const auto adapters = static_cast<size_t>(state.range(0));
   const sim::Machine machine(sim::MachineOptions{std::vector<std::string>(adapters, "8086:105e")});
