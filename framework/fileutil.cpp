@@ -2,9 +2,8 @@
 #include "framework/fileutil.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/zelcommon/files.h"
 
 namespace {
 
@@ -19,8 +18,9 @@ off_t filelength(int fd) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  // Without O_NONBLOCK, a FIFO would hold the caller until somebody opened its other end.
-  return FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)).IsOpen();
+  // Opening a FIFO would release its writer, and opening a device may act on it.
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 std::string BaseName(const std::string& path) {

@@ -5,8 +5,8 @@
 
 #include "framework/export.h"
 
-// Whether the path can be opened for reading; a readable directory can, and so can a FIFO, without
-// waiting for its other end.
+// Whether the path could be opened for reading; a readable directory could, and so could a FIFO or
+// a device. It opens nothing: it looks where links lead, but never opens what they lead to.
 LANPROBE_EXPORT bool FileExists(const std::string& path);
 
 // What follows the last slash; the whole path when it has none.

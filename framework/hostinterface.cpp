@@ -1,4 +1,6 @@
 // The ten exported functions: the component's life, and the wall that no exception gets past.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -199,8 +201,11 @@ void CreateTestComponentFailureLogFile(const std::string& componentName) {
     const std::string name = BaseName(componentName);
     if (!kovIsFactory() || !kovIsVuduzCD() || name.find(".so") == std::string::npos) return;
     const std::string path = "./" + name + ".failure.version";
-    // A link planted under the name is replaced, not written through. Result ignored: the marker is a
-    // courtesy to the factory line, and the command's answer says what failed.
-    if (!FileExists(path)) (void)ReplaceWholeFile(path, std::string(kDiagVersionXml) + '\n');
+    // An existing marker is never rewritten. A link planted under the name is no marker: it is
+    // replaced, not written through. Result ignored: the marker is a courtesy to the factory line,
+    // and the command's answer says what failed.
+    struct stat status {};
+    const bool marked = lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode) && FileExists(path);
+    if (!marked) (void)ReplaceWholeFile(path, std::string(kDiagVersionXml) + '\n');
   });
 }

@@ -1,4 +1,8 @@
 // The self-tests that go through Broadcom's management library.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include "platform/zelcommon/files.h"
 #include "sim/hardware/clock.h"
 #include "tests/network/vendors/vendormachine.h"
 
@@ -110,6 +114,22 @@ TEST(Broadcom, MarkerFilesChooseBetweenTheBusTestsAndTheLinkTests) {
   bench.component.Identify();
   EXPECT_THAT(bench.component.TestNames("eth0"), IsSupersetOf({"NicLinkTest", "NicSpeedTest"}));
   EXPECT_THAT(bench.component.TestNames("eth0"), Not(Contains("PCIEBusTest")));
+}
+
+// A marker is only looked at. A FIFO under its name, through a link too, is never opened: an opening
+// would release whoever waits at its other end.
+TEST(Broadcom, MarkerFilesAreLookedAtAndNeverOpened) {
+  VendorMachine bench({kBnx2Adapter});
+  sim::WriteFile("/root/extloopbacktest", "");
+  ASSERT_EQ(mkfifo("/tmp/fifo", 0600), 0);
+  std::filesystem::create_symlink("/tmp/fifo", "/tmp/bnx2.log");
+  const FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_GE(inotify_add_watch(watch.Get(), "/tmp/fifo", IN_OPEN), 0);
+
+  bench.component.Identify();
+  EXPECT_THAT(bench.component.TestNames("eth0"), IsSupersetOf({"NicLinkTest", "NicSpeedTest"}));
+  alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+  EXPECT_EQ(read(watch.Get(), events, sizeof events), -1) << "the FIFO was opened";
 }
 
 TEST(Broadcom, IdentificationTakesTheRevisionsFromTheLibrary) {
