@@ -4,11 +4,14 @@
 //     <Type><Name>82571EB</Name><ExtLoopbackTest>No</ExtLoopbackTest></Type>
 //   </NetworkAdapterTests>
 #include "network/networkdevice.h"
+#include "platform/zelcommon/files.h"
 #include "platform/zelcommon/platform.h"
 #include "platform/zelcommon/trace.h"
 #include "platform/zelcommon/xmlobject.h"
 
 namespace {
+
+constexpr char kSkipList[] = "./nwtestskip.xml";
 
 bool Skips(const XmlObject& type, const char* test) {
   const XmlObject* verdict = type.FindFirstMatch(test);
@@ -27,7 +30,10 @@ void NetworkDevice::CheckTestsToSkip(bool& skipMacRange, bool& skipExtLoopback, 
 
   dbgprintf("Skipping tests for %s\n", GetDescription().c_str());
   XmlObject list;
-  if (!list.LoadFromFile("./nwtestskip.xml")) return;
+  if (std::string why; !list.LoadFromFile(kSkipList, XmlObject::Source::kComponentFile, &why)) {
+    if (!why.empty()) dbgprintf("%s\n", FileDetail(kSkipList, why).c_str());
+    return;
+  }
   dbgprintf("Network Tests skip file loaded\n");
   if (list.GetTag() != "NetworkAdapterTests") return;
   dbgprintf("NetworkTestsTag found\n");

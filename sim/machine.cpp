@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,16 +20,62 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Root may also map the user nobody, so that a file can belong to somebody else, as on a shared
+// machine. Only a process outside the namespace may write such a map, so a child that stays outside
+// writes it, once the parent has entered. A map is written once, and only a whole one is taken.
+constexpr char kOtherUser[] = "65534";
+
+class MapWriter {
+ public:
+  explicit MapWriter(const std::string& map)
+      : path_("/proc/" + std::to_string(getpid()) + "/uid_map"), map_(map) {
+    if (pipe2(go_, O_CLOEXEC) != 0) return;
+    child_ = fork();
+    if (child_ != 0) return;
+    // Only calls that are safe after a fork of a process with threads. Without the parent's word, the
+    // end of the pipe is its word that there is nothing to write.
+    close(go_[1]);
+    char byte = 0;
+    const bool told = read(go_[0], &byte, 1) == 1;
+    const int file = told ? open(path_.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    const bool written =
+        file >= 0 && write(file, map_.data(), map_.size()) == static_cast<ssize_t>(map_.size());
+    _exit(written ? 0 : 1);
+  }
+
+  // Whether the child wrote the map, now that the parent has entered the namespace.
+  bool Write() {
+    if (child_ <= 0) return false;
+    const bool told = write(go_[1], "", 1) == 1;
+    int status = 0;
+    return waitpid(child_, &status, 0) == child_ && told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  ~MapWriter() {
+    for (const int end : go_)
+      if (end >= 0) close(end);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+
+ private:
+  std::string path_, map_;
+  int go_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
 // Makes the process root of a user namespace, once. Returns a mount namespace that shows the real
 // files, to come back to: the first one is closed to us from then on.
 int HomeMounts() {
   static const int home = [] {
     const std::string user = std::to_string(geteuid());
     const std::string group = std::to_string(getegid());
+    const std::string self = "0 " + user + " 1\n";
+    std::optional<MapWriter> withOtherUser;
+    if (user == "0") withOtherUser.emplace(self + kOtherUser + " " + kOtherUser + " 1\n");
     Check(unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET),
           "this system does not allow the user, mount and network namespaces that the simulator needs");
     WriteFile("/proc/self/setgroups", "deny");
-    WriteFile("/proc/self/uid_map", "0 " + user + " 1");
+    if (!withOtherUser || !withOtherUser->Write()) WriteFile("/proc/self/uid_map", self);
     WriteFile("/proc/self/gid_map", "0 " + group + " 1");
     return Check(open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC), "cannot hold the mount namespace");
   }();

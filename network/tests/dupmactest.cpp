@@ -3,8 +3,6 @@
 //   <DUPMACAddressList><MACAddress Index="1" MAC="00-1B-21-3C-4D-10"/></DUPMACAddressList>
 #include "network/tests/dupmactest.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -13,6 +11,7 @@
 #include "network/tests/xmlappend.h"
 #include "platform/zelcommon/errors.h"
 #include "platform/zelcommon/files.h"
+#include "platform/zelcommon/trace.h"
 
 const ClassRegistrar<DupMACTest> DupMACTestClassRegistrar;
 
@@ -31,24 +30,30 @@ constexpr char kEntryTag[] = "MACAddress";
 constexpr char kIndexAttribute[] = "Index";
 constexpr char kMacAttribute[] = "MAC";
 
-// An empty list when nothing at all stands under the name yet. Whatever does, a link too, is a list
-// that must load, or it would be replaced.
+// An empty list when nothing at all stands under the name yet, nor at the end of a link that may be
+// followed. Whatever does is a list that must load, or it would be replaced.
 XmlObject LoadList() {
-  XmlObject list = XmlObject::WithTag(kRootTag);
-  struct stat status {};
-  if (lstat(kListPath, &status) != 0 && errno == ENOENT) return list;
-  if (!list.LoadFromFile(kListPath) || list.GetTag() != kRootTag) throw ZelError("Invalid xml format");
-  return list;
+  std::string why;
+  const std::optional<std::string> text = ReadRegularFile(kListPath, &why);
+  if (!text && why.empty() && errno == ENOENT) return XmlObject::WithTag(kRootTag);
+  if (!text) throw ZelError("Invalid xml format", why.empty() ? "" : FileDetail(kListPath, why));
+  try {
+    if (XmlObject list(*text); list.GetTag() == kRootTag) return list;
+  } catch (const ZelError& error) {
+    dbgprintf("%s: %s\n", kListPath, error.GetDetail().c_str());  // Answered as a list of the wrong kind.
+  }
+  throw ZelError("Invalid xml format");
 }
 
 // A list merged by hand keeps its declaration and its comments: it is extended in its own text, as long
-// as that text is still the list less its new entry. Any other list is written afresh.
-bool SaveList(const XmlObject& list) {
-  if (const std::optional<std::string> text = ReadRegularFile(kListPath); text && HoldsNotes(*text)) {
+// as that text is still the list less its new entry. Any other list is written afresh. A list kept as
+// a link to a shared copy stays one: the copy is replaced.
+bool SaveList(const XmlObject& list, std::string& why) {
+  if (const std::optional<std::string> text = ReadRegularFile(kListPath, &why); text && HoldsNotes(*text)) {
     if (const std::optional<std::string> extended = WithLastChildWrittenIn(*text, list))
-      return ReplaceWholeFile(kListPath, *extended);
+      return ReplaceRegularFile(kListPath, *extended, &why);
   }
-  return list.SaveToFile(kListPath);
+  return list.SaveToFile(kListPath, &why);
 }
 
 }  // namespace
@@ -70,6 +75,6 @@ bool DupMACTest::DoRun(const XmlObject& /*command*/) {
   entry.AddAttribute(kIndexAttribute, std::ssize(entries) + 1);
   entry.AddAttribute(kMacAttribute, mac);
   list.AddObject(std::move(entry));
-  if (!SaveList(list)) throw ZelError("Error open file", kListPath);
+  if (std::string why; !SaveList(list, why)) throw ZelError("Error open file", FileDetail(kListPath, why));
   return true;
 }

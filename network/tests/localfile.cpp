@@ -39,7 +39,7 @@ LocalInputFile::Buffer::int_type LocalInputFile::Buffer::underflow() {
 }
 
 LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
-    : name_(std::move(name)), file_(OpenRegularFile(name_, O_WRONLY | O_CREAT | O_TRUNC)) {
+    : name_(std::move(name)), file_(FileReplacement::OfName(name_)) {
   if (file_.IsOpen()) return;
   const std::string detail = name_ + " not open for writing";
   if (kind == kComputed) Fail(detail);
@@ -47,10 +47,16 @@ LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
   throw ZelError(kMessage, detail);
 }
 
+LocalOutputFile::~LocalOutputFile() {
+  // Result ignored: the failure that dropped the file is the one to report.
+  if (!closed_) (void)file_.Commit();
+}
+
 void LocalOutputFile::Write(std::string_view bytes) {
-  if (!WriteAll(file_.Get(), bytes)) Fail(name_ + " could not be written");
+  if (!file_.Write(bytes)) Fail(name_ + " could not be written");
 }
 
 void LocalOutputFile::Close() {
-  if (file_.Close() != 0) Fail(name_ + " could not be written");
+  closed_ = true;
+  if (!file_.Commit()) Fail(name_ + " could not be written");
 }

@@ -1,8 +1,10 @@
 // The files of a transfer, whose failures are thrown as the ZelError "Error open file".
 //
-// They lie in the working directory under names that come from the command, and are opened as
-// OpenRegularFile opens: a link, FIFO, directory or device under such a name is refused as a file
-// that cannot be opened, before anything is emptied.
+// They lie in the working directory under names that come from the command. They are read as
+// OpenRegularFile opens them: a link that its rule refuses, a FIFO, directory or device under such a
+// name is refused as a file that cannot be opened. They are written afresh, beside the name, and
+// renamed onto it: whatever link stands there is replaced, whoever owns it, and a file that is
+// linked to the name from elsewhere keeps what it held.
 #pragma once
 
 #include <istream>
@@ -35,17 +37,23 @@ class LocalInputFile : public std::istream {
   Buffer buffer_;
 };
 
-// Created or emptied. Only Close tells that everything was written.
+// Takes the name when closed, or when dropped after a failure with what was written by then, as a
+// file that was emptied and written in place would have it. Only Close tells that everything was
+// written.
 class LocalOutputFile {
  public:
   enum Kind { kDownload, kComputed };  // They differ in the trace of a failed opening.
 
   LocalOutputFile(std::string name, Kind kind);
+  LocalOutputFile(const LocalOutputFile&) = delete;
+  LocalOutputFile& operator=(const LocalOutputFile&) = delete;
+  ~LocalOutputFile();
 
   void Write(std::string_view bytes);
   void Close();
 
  private:
   std::string name_;
-  FileDescriptor file_;
+  FileReplacement file_;
+  bool closed_ = false;
 };

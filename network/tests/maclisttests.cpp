@@ -4,6 +4,7 @@
 #include "framework/testcomponent.h"
 #include "network/netxml.h"
 #include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/files.h"
 #include "platform/zelcommon/text.h"
 #include "platform/zelcommon/trace.h"
 
@@ -42,7 +43,8 @@ constexpr size_t kShortestAddress = 8;
 bool IsListed(const MacList& list, const std::string& mac) {
   const std::string path = TestComponent::GetVuduzWriteDirectory() + list.file;
   XmlObject document;
-  if (!document.LoadFromFile(path)) throw ZelError("File not found", path);
+  if (std::string why; !document.LoadFromFile(path, XmlObject::Source::kComponentFile, &why))
+    throw ZelError("File not found", FileDetail(path, why));
   if (document.GetTag() != list.rootTag) throw ZelError("Maclist tag not found");
   if (mac.size() < kShortestAddress) throw ZelError("Invalid MAC format");
 

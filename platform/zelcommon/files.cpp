@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -32,17 +33,126 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode) {
-  const bool truncate = (flags & O_TRUNC) != 0;
-  FileDescriptor file(open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
-  if (!file.IsOpen()) return file;
+namespace {
 
+constexpr char kForeignLink[] = "a link that belongs to another user";
+constexpr char kLongChain[] = "a chain of too many links";
+constexpr char kChangedLink[] = "a link that changed while it was followed";
+
+void Refuse(std::string* why, std::string_view reason, int error) {
+  if (why) *why = reason;
+  errno = error;
+}
+
+// What stands under a name that is no regular file, for a refusal.
+std::string KindOf(mode_t mode, bool throughLink) {
+  const char* kind = S_ISDIR(mode)                    ? "a directory"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISLNK(mode)                  ? "a link"
+                                                      : "no regular file";
+  return throughLink ? std::string("a link to ") + kind : kind;
+}
+
+// The folder part and the last name of a path; the folder of a bare name is ".".
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Where a name leads: the folder that holds the last name on the way, that name, and what stands
+// under it, if anything, which is no link.
+struct Destination {
+  FileDescriptor folder;  // O_PATH
+  std::string name;
+  bool exists = false;
+  struct stat status {};
+  bool throughLink = false;
+};
+
+std::optional<Destination> OpenFolderOf(int base, const std::string& path) {
+  auto [folderPath, name] = SplitPath(path);
+  Destination destination;
+  destination.folder = FileDescriptor(openat(base, folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!destination.folder.IsOpen()) return std::nullopt;
+  destination.name = std::move(name);
+  destination.exists = fstatat(destination.folder.Get(), destination.name.c_str(), &destination.status,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+  if (!destination.exists && errno != ENOENT) return std::nullopt;
+  return destination;
+}
+
+// Follows the links under the name that the rule allows. Each folder is held open while its link is
+// checked and read, and a link is read only if it is still the link that was checked (a link's text
+// never changes, so the same inode holds the same text), so the check and the next step agree even
+// when names are swapped meanwhile.
+std::optional<Destination> Follow(const std::string& path, std::string* why) {
+  std::optional<Destination> at = OpenFolderOf(AT_FDCWD, path);
+  for (int links = 0; at && at->exists && S_ISLNK(at->status.st_mode);) {
+    if (++links > kLinksFollowed) {
+      Refuse(why, kLongChain, ELOOP);
+      return std::nullopt;
+    }
+    struct stat folder {};
+    if (fstat(at->folder.Get(), &folder) != 0) return std::nullopt;
+    if (at->status.st_uid != geteuid() && at->status.st_uid != folder.st_uid) {
+      Refuse(why, kForeignLink, ELOOP);
+      return std::nullopt;
+    }
+
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlinkat(at->folder.Get(), at->name.c_str(), target.data(), target.size());
+    struct stat read {};
+    if (length < 0) return std::nullopt;
+    if (static_cast<size_t>(length) == target.size()) {
+      Refuse(why, kLongChain, ENAMETOOLONG);
+      return std::nullopt;
+    }
+    if (fstatat(at->folder.Get(), at->name.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0 ||
+        read.st_dev != at->status.st_dev || read.st_ino != at->status.st_ino ||
+        read.st_uid != at->status.st_uid) {
+      Refuse(why, kChangedLink, ELOOP);
+      return std::nullopt;
+    }
+    target.resize(length);
+
+    std::optional<Destination> next = OpenFolderOf(at->folder.Get(), target);
+    if (next) next->throughLink = true;
+    at = std::move(next);
+  }
+  return at;
+}
+
+// Whether what stands under the name may be used as a regular file; a name that is free may.
+bool IsUsable(const Destination& destination, std::string* why) {
+  if (!destination.exists || S_ISREG(destination.status.st_mode)) return true;
+  Refuse(why, KindOf(destination.status.st_mode, destination.throughLink), EINVAL);
+  return false;
+}
+
+}  // namespace
+
+FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string* why) {
+  if (why) why->clear();
+  const std::optional<Destination> destination = Follow(path, why);
+  if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
+
+  const bool truncate = (flags & O_TRUNC) != 0;
+  FileDescriptor file(openat(destination->folder.Get(), destination->name.c_str(),
+                             (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!file.IsOpen()) {
+    if (errno == ELOOP) Refuse(why, kChangedLink, ELOOP);
+    return file;
+  }
+
+  // Whatever was swapped in after the look.
   struct stat status {};
   if (fstat(file.Get(), &status) != 0) return FileDescriptor();
   if (!S_ISREG(status.st_mode)) {
-    file.Close();
-    errno = EINVAL;
-    return file;
+    Refuse(why, KindOf(status.st_mode, destination->throughLink), EINVAL);
+    return FileDescriptor();
   }
   const int statusFlags = fcntl(file.Get(), F_GETFL);
   if (statusFlags == -1 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
@@ -61,11 +171,24 @@ std::optional<std::string> ReadToEnd(const FileDescriptor& file) {
   char block[16384];
   while (content.size() <= kLargestFile) {
     const ssize_t length = TEMP_FAILURE_RETRY(read(file.Get(), block, sizeof block));
-    if (length < 0) break;
+    if (length < 0) return std::nullopt;
     if (length == 0) return content;
     content.append(block, length);
   }
+  errno = EFBIG;
   return std::nullopt;
+}
+
+std::optional<mode_t> PermissionsToKeep(const Destination& destination) {
+  if (!destination.exists || !S_ISREG(destination.status.st_mode)) return std::nullopt;
+  return destination.status.st_mode & ACCESSPERMS;
+}
+
+// Whether an existing regular file may be replaced: a rename would replace one that is protected
+// against writing too.
+bool IsWritable(const Destination& destination) {
+  return !destination.exists || S_ISLNK(destination.status.st_mode) ||
+         faccessat(destination.folder.Get(), destination.name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -74,29 +197,74 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return ReadToEnd(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
-  return ReadToEnd(OpenRegularFile(path, O_RDONLY));
+std::optional<std::string> ReadRegularFile(const std::string& path, std::string* why) {
+  return ReadToEnd(OpenRegularFile(path, O_RDONLY, 0, why));
+}
+
+std::string FileDetail(const std::string& path, const std::string& why) {
+  return why.empty() ? path : path + ": " + why;
+}
+
+FileReplacement FileReplacement::OfName(const std::string& path) {
+  FileReplacement replacement;
+  std::optional<Destination> destination = OpenFolderOf(AT_FDCWD, path);
+  if (!destination) return replacement;
+  const bool isLink = destination->exists && S_ISLNK(destination->status.st_mode);
+  if ((!isLink && !IsUsable(*destination, nullptr)) || !IsWritable(*destination)) return replacement;
+  return {std::move(destination->folder), std::move(destination->name), PermissionsToKeep(*destination)};
+}
+
+FileReplacement FileReplacement::OfFile(const std::string& path, std::string* why) {
+  if (why) why->clear();
+  FileReplacement replacement;
+  std::optional<Destination> destination = Follow(path, why);
+  if (!destination || !IsUsable(*destination, why) || !IsWritable(*destination)) return replacement;
+  return {std::move(destination->folder), std::move(destination->name), PermissionsToKeep(*destination)};
+}
+
+FileReplacement::FileReplacement(FileDescriptor folder, std::string name, std::optional<mode_t> permissions) {
+  std::string beside = strprintf("%s.%08x", name.c_str(), std::random_device()());
+  FileDescriptor file(openat(folder.Get(), beside.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+  if (!file.IsOpen()) return;
+  // Result ignored: some file systems have no permissions to keep.
+  if (permissions) fchmod(file.Get(), *permissions);
+  folder_ = std::move(folder);
+  name_ = std::move(name);
+  beside_ = std::move(beside);
+  file_ = std::move(file);
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      beside_(std::exchange(other.beside_, {})),
+      file_(std::move(other.file_)) {}
+
+FileReplacement::~FileReplacement() {
+  file_.Close();
+  if (!beside_.empty()) unlinkat(folder_.Get(), beside_.c_str(), 0);
+}
+
+bool FileReplacement::Write(std::string_view content) { return IsOpen() && WriteAll(file_.Get(), content); }
+
+bool FileReplacement::Commit() {
+  if (!IsOpen()) return false;
+  const bool written = fsync(file_.Get()) == 0;
+  if (file_.Close() != 0 || !written) return false;
+  if (renameat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str()) != 0) return false;
+  beside_.clear();
+  return true;
 }
 
 bool ReplaceWholeFile(const std::string& path, std::string_view content) {
-  // A rename would also replace a directory, a device, or a file that is protected against writing.
-  // A link is replaced as it stands, so where it points is never written.
-  struct stat earlier {};
-  const bool exists = lstat(path.c_str(), &earlier) == 0;
-  const bool regular = exists && S_ISREG(earlier.st_mode);
-  if (exists && !S_ISLNK(earlier.st_mode) && (!regular || access(path.c_str(), W_OK) != 0)) return false;
+  FileReplacement replacement = FileReplacement::OfName(path);
+  return replacement.Write(content) && replacement.Commit();
+}
 
-  const std::string beside = strprintf("%s.%08x", path.c_str(), std::random_device()());
-  FileDescriptor file(
-      open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
-  if (!file.IsOpen()) return false;
-  // Result ignored: some file systems have no permissions to keep.
-  if (regular) fchmod(file.Get(), earlier.st_mode & ACCESSPERMS);
-
-  const bool replaced = WriteAll(file.Get(), content) && fsync(file.Get()) == 0 && file.Close() == 0 &&
-                        std::rename(beside.c_str(), path.c_str()) == 0;
-  if (!replaced) unlink(beside.c_str());
-  return replaced;
+bool ReplaceRegularFile(const std::string& path, std::string_view content, std::string* why) {
+  FileReplacement replacement = FileReplacement::OfFile(path, why);
+  return replacement.Write(content) && replacement.Commit();
 }
 
 std::vector<std::string> ListDirectory(const std::string& path) {

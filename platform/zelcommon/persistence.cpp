@@ -42,7 +42,8 @@ void ptstream::Fail(const std::string& reason) const {
 optstream::optstream(const char* path) : ptstream(path, "Could not write the persistent file") {}
 
 void optstream::close() {
-  if (!ReplaceWholeFile(Path(), bytes_)) Fail("it cannot be created or replaced");
+  std::string why;
+  if (!ReplaceRegularFile(Path(), bytes_, &why)) Fail(why.empty() ? "it cannot be created or replaced" : why);
 }
 
 void optstream::WriteString(const std::string& text) {
@@ -75,8 +76,9 @@ optstream& optstream::operator<<(const Persistent* object) {
 
 iptstream::iptstream(const char* path) : ptstream(path, "Could not read the persistent file") {
   // The host names the file, often in a directory that others may write to.
-  std::optional<std::string> content = ReadRegularFile(path);
-  if (!content) Fail("it is no readable file");
+  std::string why;
+  std::optional<std::string> content = ReadRegularFile(path, &why);
+  if (!content) Fail(why.empty() ? "it is no readable file" : why);
   bytes_ = std::move(*content);
   bytesLeft_ = bytes_.size();
 }

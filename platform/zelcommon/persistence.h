@@ -72,7 +72,8 @@ class ptstream {
   const char* failureMessage_;
 };
 
-// Writes a file. Nothing reaches it before close(), which replaces it whole or not at all.
+// Writes a file. Nothing reaches it before close(), which replaces it whole or not at all, through
+// the links that ReplaceRegularFile follows.
 class optstream : public ptstream {
  public:
   explicit optstream(const char* path);
@@ -106,8 +107,8 @@ class optstream : public ptstream {
   std::map<const Persistent*, std::uint64_t> written_;
 };
 
-// Reads a file, trusting nothing in it. It is opened as OpenRegularFile opens: a link, FIFO or
-// directory under the name is no readable file.
+// Reads a file, trusting nothing in it. It is opened as OpenRegularFile opens: a link that its rule
+// refuses, a FIFO or a directory under the name is no readable file, and the failure says which.
 //
 // An object stored by pointer belongs to the one unique_ptr that it is read into; plain pointers
 // only refer to it. Until it has found that owner it belongs to the stream.

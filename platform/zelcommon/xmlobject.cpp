@@ -36,9 +36,9 @@ XmlObject XmlObject::WithTag(std::string_view tag) {
   return element;
 }
 
-bool XmlObject::LoadFromFile(const std::string& path, Source source) {
+bool XmlObject::LoadFromFile(const std::string& path, Source source, std::string* why) {
   const std::optional<std::string> text =
-      source == Source::kComponentFile ? ReadRegularFile(path) : ReadWholeFile(path);
+      source == Source::kComponentFile ? ReadRegularFile(path, why) : ReadWholeFile(path);
   if (!text) return false;
   try {
     XmlObject root(*text);
@@ -51,8 +51,8 @@ bool XmlObject::LoadFromFile(const std::string& path, Source source) {
   }
 }
 
-bool XmlObject::SaveToFile(const std::string& path) const {
-  return ReplaceWholeFile(path, GetXmlString() + '\n');
+bool XmlObject::SaveToFile(const std::string& path, std::string* why) const {
+  return ReplaceRegularFile(path, GetXmlString() + '\n', why);
 }
 
 const std::string* XmlObject::FindAttribute(std::string_view name) const {

@@ -32,12 +32,14 @@ class XmlObject : public Persistent {
 
   // False, with the element unchanged, when the file is missing, unreadable, empty or malformed. A
   // file of the component's own, under a name that anybody may use, is opened as OpenRegularFile
-  // does: a link, FIFO or directory under that name is refused. A file of the system's is read
-  // wherever its links lead.
+  // does: a link is followed only by its rule, and a FIFO or directory is refused, with the reason
+  // in `why` when given. A file of the system's is read wherever its links lead.
   enum class Source { kComponentFile, kSystemFile };
-  bool LoadFromFile(const std::string& path, Source source = Source::kComponentFile);
-  // Replaces the file whole or not at all; false when it could not be written.
-  [[nodiscard]] bool SaveToFile(const std::string& path) const;
+  bool LoadFromFile(const std::string& path, Source source = Source::kComponentFile,
+                    std::string* why = nullptr);
+  // Replaces the file that the name leads to whole or not at all, as ReplaceRegularFile does; false
+  // when it could not be written.
+  [[nodiscard]] bool SaveToFile(const std::string& path, std::string* why = nullptr) const;
 
   // One line of well-formed UTF-8: bytes that XML cannot carry become U+FFFD in texts and "_" in tags,
   // and an attribute whose name is no ASCII name of XML's is left out. An element with an empty tag

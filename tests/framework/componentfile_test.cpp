@@ -82,27 +82,44 @@ TEST_F(ComponentFile, ADamagedFileIsRefusedAndLeftAlone) {
 }
 
 // Someone who shares the working directory puts a link or a FIFO under the file's name. Through the
-// link, the component would be made of whatever file it leads to.
-TEST_F(ComponentFile, PlantedFileIsNoReadableFileAndWhatItLeadsToIsKept) {
+// link, the component would be made of whatever file it leads to, and saved there.
+TEST_F(ComponentFile, PlantedFileIsRefusedAndWhatItLeadsToIsKept) {
   std::filesystem::remove("state");
-  const std::pair<support::Plant, bool> cases[] = {
-      {support::Plant::kLink, false},
-      {support::Plant::kDanglingLink, true},  // Names no file: a new component, saved over the link.
-      {support::Plant::kFifo, false},
-  };
   const host::Library library(SamplePath());
-  for (const auto& [plant, initialized] : cases) {
+  for (const support::Plant plant : support::ForeignPlants()) {
     const support::PlantedName planted("state", plant, saved);
     const support::Deadline deadline(60);
+    const std::string why = plant == support::Plant::kFifo ? "a FIFO" : "a link that belongs to another user";
     testing::internal::CaptureStderr();
     library.Initialize(kConfiguration);
-    const std::string complaints = testing::internal::GetCapturedStderr();
+    // A link that leads nowhere names no file: a new component, which cannot be saved through it.
+    const bool initialized = plant == support::Plant::kForeignDanglingLink;
     EXPECT_EQ(library.IsInitialized(), initialized) << planted.Describe();
-    if (!initialized) {
-      EXPECT_THAT(complaints, HasSubstr("state: it is no readable file")) << planted.Describe();
-    }
     library.Uninitialize(kConfiguration);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("state: " + why)) << planted.Describe();
     EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+    EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
+  }
+}
+
+// A site keeps the file as a link to a copy elsewhere: the component comes from there and goes back.
+TEST_F(ComponentFile, FileKeptAsTheSitesOwnLinkIsReadAndWrittenWhereItLeads) {
+  const host::Library library(SamplePath());
+  library.Initialize(kConfiguration);
+  library.Uninitialize(kConfiguration);
+  const std::string resaved = ReadWholeFile("state").value();
+  std::filesystem::remove("state");
+
+  for (const support::Plant plant : support::kOwnLinks) {
+    const support::PlantedName planted("state", plant, saved);
+    library.Initialize(kConfiguration);
+    EXPECT_TRUE(library.IsInitialized()) << planted.Describe();
+    library.Uninitialize(kConfiguration);
+    EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
+    EXPECT_TRUE(std::filesystem::is_regular_file(planted.Target())) << planted.Describe();
+    if (plant == support::Plant::kLink) {
+      EXPECT_EQ(ReadWholeFile(planted.Target()), resaved);
+    }
   }
 }
 

@@ -161,24 +161,26 @@ TEST(HostInterface, TheFailureMarkerIsWrittenOnceAndOnlyIntoTheCurrentDirectory)
   EXPECT_EQ(ReadWholeFile("old.so.failure.version"), "earlier");
 }
 
-// Someone who shares the working directory puts a link or a FIFO under the marker's name. A link to a
-// file stands for the marker and a dangling one makes way for it; neither leads the marker out, and
-// the FIFO holds nobody up.
+// Someone who shares the working directory puts a link or a FIFO under the marker's name. A link,
+// whoever's, is no marker and makes way for it without leading it out; the FIFO is neither opened
+// nor replaced, so it holds nobody up.
 TEST(HostInterface, APlantedFailureMarkerLeadsNowhereAndHoldsNobodyUp) {
   const support::ScratchDirectory scratch;
   const support::ScopedVariable factory("ZEL_FACTORY", "1");
   const support::ScopedVariable medium("ZEL_BOOT_MEDIUM", "1");
-  const std::pair<support::Plant, bool> cases[] = {
-      {support::Plant::kLink, true},
-      {support::Plant::kDanglingLink, false},
-      {support::Plant::kFifo, true},
-  };
+  std::vector<support::Plant> plants = support::ForeignPlants();
+  plants.insert(plants.end(), std::begin(support::kOwnLinks), std::end(support::kOwnLinks));
   Sample sample;
-  for (const auto& [plant, stands] : cases) {
+  for (const support::Plant plant : plants) {
     const support::PlantedName planted("x.so.failure.version", plant);
     const support::Deadline deadline(60);
     sample.Play("fail", {{"component", "x.so"}});
-    EXPECT_EQ(planted.StandsUnderItsName(), stands) << planted.Describe();
+    const bool fifo = plant == support::Plant::kFifo;
+    EXPECT_EQ(planted.StandsUnderItsName(), fifo) << planted.Describe();
+    if (!fifo) {
+      EXPECT_EQ(ReadWholeFile("x.so.failure.version"), sample.Execute("<getDiagVersion/>") + "\n")
+          << planted.Describe();
+    }
     EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
   }
 }

@@ -17,6 +17,15 @@ namespace {
 
 constexpr char kTarget[] = "target";
 
+void GiveAway(const fs::path& link) {
+  if (lchown(link.c_str(), kForeignUser, static_cast<gid_t>(-1)) != 0)
+    throw std::system_error(errno, std::generic_category(), link);
+}
+
+bool IsLink(Plant plant) { return plant != Plant::kFifo; }
+bool IsDangling(Plant plant) { return plant == Plant::kDanglingLink || plant == Plant::kForeignDanglingLink; }
+bool IsForeign(Plant plant) { return plant == Plant::kForeignLink || plant == Plant::kForeignDanglingLink; }
+
 std::string Content(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
@@ -30,18 +39,23 @@ PlantedName::PlantedName(fs::path name, Plant plant, const std::string& content)
   if (mkdtemp(outside.data()) == nullptr) throw std::system_error(errno, std::generic_category(), outside);
   outside_ = outside;
 
-  switch (plant_) {
-    case Plant::kLink:
-      std::ofstream(outside_ / kTarget, std::ios::binary) << content_;
-      fs::create_symlink(outside_ / kTarget, name_);
-      break;
-    case Plant::kDanglingLink:
-      fs::create_symlink(outside_ / kTarget, name_);
-      break;
-    case Plant::kFifo:
-      if (mkfifo(name_.c_str(), 0666) != 0) throw std::system_error(errno, std::generic_category(), name_);
-      break;
+  if (!IsLink(plant_)) {
+    if (mkfifo(name_.c_str(), 0666) != 0) throw std::system_error(errno, std::generic_category(), name_);
+    return;
   }
+  if (!IsDangling(plant_)) std::ofstream(outside_ / kTarget, std::ios::binary) << content_;
+  fs::create_symlink(outside_ / kTarget, name_);
+  if (IsForeign(plant_)) GiveAway(name_);
+}
+
+std::vector<Plant> ForeignPlants() {
+  const fs::path probe = fs::temp_directory_path() / ("lanprobe-probe-" + std::to_string(getpid()));
+  std::error_code ignored;
+  fs::create_symlink("nowhere", probe, ignored);
+  const bool canGiveAway = lchown(probe.c_str(), kForeignUser, static_cast<gid_t>(-1)) == 0;
+  fs::remove(probe, ignored);
+  if (!canGiveAway) return {Plant::kFifo};
+  return {Plant::kForeignLink, Plant::kForeignDanglingLink, Plant::kFifo};
 }
 
 PlantedName::~PlantedName() {
@@ -52,16 +66,11 @@ PlantedName::~PlantedName() {
 
 bool PlantedName::LeadsWhereItDid() const {
   const fs::path target = outside_ / kTarget;
-  const bool onlyTheTarget = std::distance(fs::directory_iterator(outside_), {}) == (plant_ == Plant::kLink);
-  switch (plant_) {
-    case Plant::kLink:
-      return onlyTheTarget && fs::is_regular_file(fs::symlink_status(target)) && Content(target) == content_;
-    case Plant::kDanglingLink:
-      return onlyTheTarget;
-    case Plant::kFifo:
-      return onlyTheTarget && StandsUnderItsName();
-  }
-  return false;
+  const bool withTarget = IsLink(plant_) && !IsDangling(plant_);
+  const bool onlyTheTarget = std::distance(fs::directory_iterator(outside_), {}) == withTarget;
+  if (withTarget)
+    return onlyTheTarget && fs::is_regular_file(fs::symlink_status(target)) && Content(target) == content_;
+  return onlyTheTarget && (IsLink(plant_) || StandsUnderItsName());
 }
 
 bool PlantedName::StandsUnderItsName() const {
@@ -70,7 +79,8 @@ bool PlantedName::StandsUnderItsName() const {
 }
 
 std::string PlantedName::Describe() const {
-  constexpr const char* kKinds[] = {" as a link", " as a dangling link", " as a FIFO"};
+  constexpr const char* kKinds[] = {" as a link", " as a dangling link", " as a FIFO",
+                                    " as another user's link", " as another user's dangling link"};
   return name_.string() + kKinds[static_cast<int>(plant_)];
 }
 

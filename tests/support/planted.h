@@ -4,11 +4,21 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace support {
 
-enum class Plant { kLink, kDanglingLink, kFifo };
-inline constexpr Plant kPlants[] = {Plant::kLink, Plant::kDanglingLink, Plant::kFifo};
+// A link of the test's own user, which a site may make to a shared copy, and what another user may
+// plant: a link of theirs, or a FIFO.
+enum class Plant { kLink, kDanglingLink, kFifo, kForeignLink, kForeignDanglingLink };
+inline constexpr Plant kOwnLinks[] = {Plant::kLink, Plant::kDanglingLink};
+
+// What another user can plant here: their links only where files can be given to another user
+// (as root, inside the simulated machine too), and a FIFO everywhere.
+std::vector<Plant> ForeignPlants();
+
+// The user that foreign links belong to.
+inline constexpr unsigned kForeignUser = 65534;
 
 // Puts the plant under the name while it lives; the name must be free. A link leads out of the
 // working directory, to a file of its own that holds the content, or, when dangling, to nothing.
@@ -25,6 +35,9 @@ class PlantedName {
 
   // Whether the plant itself still stands under the name.
   bool StandsUnderItsName() const;
+
+  // Where a link leads, outside the working directory.
+  std::filesystem::path Target() const { return outside_ / "target"; }
 
   // "QVO.DAT as a link", for the messages of assertions.
   std::string Describe() const;

@@ -83,13 +83,21 @@ TEST(Attachment, PlantedSkipListSkipsNothing) {
   const std::string list =
       "<NetworkAdapterTests><Type><Name/><MacRangeCheckTest>No</MacRangeCheckTest></Type></"
       "NetworkAdapterTests>";
-  for (const support::Plant plant : support::kPlants) {
+  for (const support::Plant plant : support::ForeignPlants()) {
     const support::PlantedName planted("nwtestskip.xml", plant, list);
     const support::Deadline deadline(60);
     EXPECT_THAT(support::Component().TestNames("eth0"), Contains("MACRangeTest")) << planted.Describe();
     EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
   }
   sim::WriteFile("./nwtestskip.xml", list);
+  EXPECT_THAT(support::Component().TestNames("eth0"), testing::Not(Contains("MACRangeTest")));
+}
+
+TEST(Attachment, SkipListKeptAsTheSitesOwnLinkSkips) {
+  const sim::Machine machine({"15b3:1003"});
+  const support::PlantedName planted("nwtestskip.xml", support::Plant::kLink,
+                                     "<NetworkAdapterTests><Type><Name/><MacRangeCheckTest>No</"
+                                     "MacRangeCheckTest></Type></NetworkAdapterTests>");
   EXPECT_THAT(support::Component().TestNames("eth0"), testing::Not(Contains("MACRangeTest")));
 }
 

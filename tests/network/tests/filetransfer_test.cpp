@@ -135,9 +135,6 @@ TEST_F(ScriptedTransfer, LocalFileThatCannotBeWrittenIsNotBlamedOnTheData) {
   fs::create_directory("QVO.DAT");
   EXPECT_EQ(Fetch(Response(kCrcOfAbc), Response("abc")), "Error open file|QVO.DAT not open for writing");
   fs::remove("QVO.DAT");
-  fs::create_symlink("/dev/full", "QVO.DAT");
-  EXPECT_EQ(Fetch(Response(kCrcOfAbc), Response("abc")), "Error open file|QVO.DAT not open for writing");
-  fs::remove("QVO.DAT");
 
   rlimit usual{};
   getrlimit(RLIMIT_FSIZE, &usual);
@@ -150,8 +147,9 @@ TEST_F(ScriptedTransfer, LocalFileThatCannotBeWrittenIsNotBlamedOnTheData) {
   EXPECT_EQ(outcome, "Error open file|QVO.CRC.TXT could not be written");
 }
 
-// Someone who shares the working directory puts a link or a FIFO under a local file's name.
-TEST_F(ScriptedTransfer, PlantedLocalFileIsRefusedAndWhatItLeadsToIsKept) {
+// Someone who shares the working directory puts a link or a FIFO under a local file's name. A link,
+// whoever's, makes way for the file, which a FIFO does not.
+TEST_F(ScriptedTransfer, PlantedLocalFileIsReplacedOrRefusedAndWhatItLeadsToIsKept) {
   const std::string notFound = "HTTP/1.0 404 Not Found\r\n\r\n";
   const struct {
     const char* name;
@@ -162,15 +160,38 @@ TEST_F(ScriptedTransfer, PlantedLocalFileIsRefusedAndWhatItLeadsToIsKept) {
       {"QVO.DAT", Response(kCrcOfAbc)},
       {"QVO.CRC.TXT2.txt", Response(kCrcOfAbc)},
   };
+  std::vector<support::Plant> plants = support::ForeignPlants();
+  plants.insert(plants.end(), std::begin(support::kOwnLinks), std::end(support::kOwnLinks));
+  const auto removeLocalFiles = [] {
+    for (const char* local : {"QVO.DAT", "QVO.CRC.TXT", "QVO.CRC.TXT2.txt"}) fs::remove(local);
+  };
   for (const auto& [name, crcResponse] : cases) {
-    for (const support::Plant plant : support::kPlants) {
+    const std::string unplanted = Fetch(crcResponse, Response("abc"));
+    removeLocalFiles();
+    for (const support::Plant plant : plants) {
       const support::PlantedName planted(name, plant, kCrcOfAbc);
       const support::Deadline deadline(60);
       EXPECT_EQ(Fetch(crcResponse, Response("abc")),
-                "Error open file|" + std::string(name) + " not open for writing")
+                plant == support::Plant::kFifo
+                    ? "Error open file|" + std::string(name) + " not open for writing"
+                    : unplanted)
           << planted.Describe();
       EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+      if (plant != support::Plant::kFifo) removeLocalFiles();
     }
+  }
+}
+
+// A local file's name that is a hard link to a file elsewhere: the download takes the name, and the
+// other file keeps what it held.
+TEST_F(ScriptedTransfer, HardLinkedLocalFileKeepsWhatItHeld) {
+  for (const char* name : {"QVO.DAT", "QVO.CRC.TXT", "QVO.CRC.TXT2.txt"}) {
+    sim::WriteFile("elsewhere/kept", "kept\n");
+    fs::create_hard_link("elsewhere/kept", name);
+    EXPECT_EQ(Fetch(Response("0\n"), Response("abc")), Mismatch(1)) << name;
+    EXPECT_EQ(ReadWholeFile("elsewhere/kept"), "kept\n") << name;
+    EXPECT_EQ(fs::hard_link_count("elsewhere/kept"), 1u) << name;
+    for (const char* local : {"QVO.DAT", "QVO.CRC.TXT", "QVO.CRC.TXT2.txt"}) fs::remove(local);
   }
 }
 

@@ -135,24 +135,51 @@ TEST_F(MacTests, DuplicateListThatFailsTheTestStaysAsItIs) {
   }
 }
 
+struct ListCase {
+  const char *test, *name, *list, *message;
+};
+const ListCase kListCases[] = {
+    {"MACRangeTest", "macrange.xml", "<maclist><mac>00-1A-2B</mac></maclist>", "File not found"},
+    {"MACBadAddrTest", "mallist.xml", "<mallist/>", "File not found"},
+    {"dupMacTest", "dupmaclist.xml", "<DUPMACAddressList/>", "Invalid xml format"},
+};
+
 // Someone who shares the working directory puts a link or a FIFO under a list's name. The linked
 // lists would pass, and the duplicate list would gain the address.
 TEST_F(MacTests, PlantedListIsRefusedAndWhatItLeadsToIsKept) {
-  const struct {
-    const char *test, *name, *list, *outcome;
-  } cases[] = {
-      {"MACRangeTest", "macrange.xml", "<maclist><mac>00-1A-2B</mac></maclist>",
-       "File not found|./macrange.xml"},
-      {"MACBadAddrTest", "mallist.xml", "<mallist/>", "File not found|./mallist.xml"},
-      {"dupMacTest", "dupmaclist.xml", "<DUPMACAddressList/>", "Invalid xml format|"},
-  };
-  for (const auto& [test, name, list, outcome] : cases) {
-    for (const support::Plant plant : support::kPlants) {
+  for (const auto& [test, name, list, message] : kListCases) {
+    for (const support::Plant plant : support::ForeignPlants()) {
       const support::PlantedName planted(name, plant, list);
       const support::Deadline deadline(60);
-      EXPECT_EQ(Outcome(component, test), outcome) << planted.Describe();
+      const char* why = plant == support::Plant::kFifo ? "a FIFO" : "a link that belongs to another user";
+      EXPECT_EQ(Outcome(component, test), std::string(message) + "|./" + name + ": " + why)
+          << planted.Describe();
       EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
     }
+  }
+}
+
+// A site keeps one shared copy of each list and links to it: the lists are read there, and the
+// duplicate list gains each address there, the link staying a link.
+TEST_F(MacTests, ListsKeptAsTheSitesOwnLinksAreReadAndWrittenWhereTheyLead) {
+  for (const auto& [test, name, list, message] : kListCases) {
+    const support::PlantedName planted(name, support::Plant::kLink, list);
+    EXPECT_EQ(Outcome(component, test), "passed") << test;
+    EXPECT_TRUE(planted.StandsUnderItsName()) << test;
+  }
+
+  // A list with notes is extended in its own text; one that does not exist yet begins where the link leads.
+  for (const support::Plant plant : support::kOwnLinks) {
+    const support::PlantedName planted("dupmaclist.xml", plant, "<!-- shared -->\n<DUPMACAddressList/>\n");
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+    EXPECT_EQ(Outcome(component, "dupMacTest", {}, "eth1"), "passed");
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+    EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
+    const std::string shared = ReadWholeFile(planted.Target()).value_or("");
+    EXPECT_EQ(shared.starts_with("<!-- shared -->"), plant == support::Plant::kLink) << shared;
+    EXPECT_THAT(shared, testing::HasSubstr(R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"));
+    EXPECT_THAT(shared, testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/>)"));
+    EXPECT_EQ(ListDirectory(planted.Target().parent_path()).size(), 1u) << planted.Describe();
   }
 }
 

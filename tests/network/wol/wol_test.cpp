@@ -47,20 +47,29 @@ TEST_F(WakeOnLan, FailingHookLeavesNoPowerDownBehind) {
 }
 
 // Someone who shares the working directory puts a link or a FIFO under the state's name. Through the
-// link the run would find a power-down that never happened.
-TEST_F(WakeOnLan, PlantedStateIsNoPowerDownAndWhatItLeadsToIsKept) {
-  for (const support::Plant plant : support::kPlants) {
+// link the run would find a power-down that never happened; it stops before asking for a wake-up.
+TEST_F(WakeOnLan, PlantedStateIsRefusedAndWhatItLeadsToIsKept) {
+  for (const support::Plant plant : support::ForeignPlants()) {
     const support::PlantedName planted("nicstate.ini", plant, "PowerDown");
     const support::Deadline deadline(60);
     const support::TestResult result = RunWol();
-    EXPECT_FALSE(result.Passed()) << planted.Describe();
-    if (plant == support::Plant::kFifo) {
-      EXPECT_EQ(result.message, "Could not write state");
-    } else {  // It asked for a wake-up and went down, and the link made way for the state.
-      EXPECT_EQ(State(), "PowerDown") << planted.Describe();
-    }
+    EXPECT_EQ(result.message, "Could not read state") << planted.Describe();
+    EXPECT_THAT(result.detail,
+                testing::MatchesRegex("nicstate.ini: a (link that belongs to another user|FIFO)"));
+    EXPECT_EQ(ReadWholeFile("requests"), std::nullopt) << planted.Describe();
     EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+    EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
   }
+}
+
+// A site keeps the state as a link to a copy elsewhere: the state is read and written there.
+TEST_F(WakeOnLan, StateKeptAsTheSitesOwnLinkIsReadAndWrittenWhereItLeads) {
+  const support::PlantedName planted("nicstate.ini", support::Plant::kDanglingLink);
+  EXPECT_FALSE(RunWol().Passed());
+  EXPECT_EQ(ReadWholeFile(planted.Target()), "PowerDown");
+  EXPECT_TRUE(RunWol().Passed());
+  EXPECT_EQ(ReadWholeFile(planted.Target()), " ");
+  EXPECT_TRUE(planted.StandsUnderItsName());
 }
 
 TEST_F(WakeOnLan, StateThatCannotBeWrittenFails) {

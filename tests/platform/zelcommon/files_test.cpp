@@ -13,6 +13,7 @@
 #include "platform/zelcommon/xmlobject.h"
 #include "sim/machine.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/planted.h"
 
 namespace {
 
@@ -61,27 +62,103 @@ TEST_F(Files, ReplacementKeepsPermissionsReplacesLinksAndSparesWhatIsNoFile) {
   EXPECT_TRUE(fs::is_fifo("pipe"));
 }
 
-TEST_F(Files, RegularOpeningRefusesLinksFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
+TEST_F(Files, RegularOpeningRefusesFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
   sim::WriteFile("folder/list", "earlier");
-  fs::create_symlink("folder/list", "link");
   fs::create_symlink("folder/absent", "dangling");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("pipe", "link to pipe");
 
-  for (const char* path : {"link", "dangling", "pipe", "folder"}) {
+  const std::pair<const char*, const char*> refused[] = {{"pipe", "a FIFO"},
+                                                         {"folder", "a directory"},
+                                                         {"link to pipe", "a link to a FIFO"},
+                                                         {"/dev/null", "a device"}};
+  for (const auto& [path, reason] : refused) {
     for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR | O_CREAT}) {
-      EXPECT_FALSE(OpenRegularFile(path, flags).IsOpen()) << path << " " << flags;
+      std::string why;
+      EXPECT_FALSE(OpenRegularFile(path, flags, 0666, &why).IsOpen()) << path << " " << flags;
+      EXPECT_EQ(why, reason) << path;
     }
     EXPECT_EQ(ReadRegularFile(path), std::nullopt) << path;
   }
-  EXPECT_EQ(ReadWholeFile("folder/list"), "earlier");
-  EXPECT_FALSE(fs::exists("folder/absent"));
-  EXPECT_EQ(ReadWholeFile("link"), "earlier");
+  std::string why;
+  EXPECT_EQ(ReadRegularFile("dangling", &why), std::nullopt);
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(errno, ENOENT);
 
   EXPECT_EQ(ReadRegularFile("folder/list"), "earlier");
   const FileDescriptor emptied = OpenRegularFile("folder/list", O_WRONLY | O_TRUNC);
   ASSERT_TRUE(emptied.IsOpen());
   EXPECT_EQ(fcntl(emptied.Get(), F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(ReadWholeFile("folder/list"), "");
+}
+
+// A site keeps a shared copy and links to it; somebody else plants a link to make root read or
+// write where it leads. Only a link of the user's own, or of the folder's owner, is followed.
+TEST_F(Files, LinksAreFollowedOnlyWhenTheyBelongToTheUserOrTheFoldersOwner) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr char kForeign[] = "a link that belongs to another user";
+  const auto link = [](const fs::path& target, const fs::path& name, bool foreign = false) {
+    fs::create_symlink(target, name);
+    if (foreign) {
+      ASSERT_EQ(lchown(name.c_str(), support::kForeignUser, static_cast<gid_t>(-1)), 0);
+    }
+  };
+  sim::WriteFile("shared/list", "shared");
+  sim::WriteFile("theirs/.keep", "");
+  ASSERT_EQ(chown("theirs", support::kForeignUser, static_cast<gid_t>(-1)), 0);
+  link("shared/list", "own");
+  link("list", "shared/relative");  // Leads to shared/list, beside it.
+  link("shared/list", "foreign", true);
+  link("../shared/list", "theirs/foreign", true);  // Their own folder: followed.
+  link("foreign", "own to foreign");
+  link("own", "own to own");
+  link("shared/list", "chain0");
+  for (int i = 1; i <= kLinksFollowed; ++i)
+    link("chain" + std::to_string(i - 1), "chain" + std::to_string(i));
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"own", ""},
+      {"shared/relative", ""},
+      {"theirs/foreign", ""},
+      {"own to own", ""},
+      {"foreign", kForeign},
+      {"own to foreign", kForeign},
+      {"chain7", ""},
+      {"chain8", "a chain of too many links"},
+  };
+  for (const auto& [path, reason] : cases) {
+    std::string why = "not cleared";
+    EXPECT_EQ(ReadRegularFile(path, &why), *reason ? std::nullopt : std::optional<std::string>("shared"))
+        << path;
+    EXPECT_EQ(why, reason) << path;
+    EXPECT_EQ(ReplaceRegularFile(path, "shared", &why), !*reason) << path;
+    EXPECT_EQ(why, reason) << path;
+    EXPECT_TRUE(fs::is_symlink(path)) << path;
+  }
+  EXPECT_THAT(ListDirectory("shared"), testing::ElementsAre("list", "relative"));
+}
+
+// Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
+// permissions; a link that leads nowhere yet makes the file where it leads.
+TEST_F(Files, ReplacementThroughALinkReplacesWhereItLeads) {
+  constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  sim::WriteFile("shared/list", "earlier");
+  fs::permissions("shared/list", kPrivate);
+  fs::create_hard_link("shared/list", "shared/other name");
+  fs::create_symlink("shared/list", "link");
+  fs::create_symlink("shared/new", "dangling");
+
+  EXPECT_TRUE(ReplaceRegularFile("link", "later"));
+  EXPECT_TRUE(ReplaceRegularFile("dangling", "new"));
+  EXPECT_TRUE(fs::is_symlink("link"));
+  EXPECT_TRUE(fs::is_symlink("dangling"));
+  EXPECT_EQ(ReadWholeFile("shared/list"), "later");
+  EXPECT_EQ(ReadWholeFile("shared/new"), "new");
+  EXPECT_EQ(ReadWholeFile("shared/other name"), "earlier");
+  EXPECT_EQ(fs::status("shared/list").permissions(), kPrivate);
+  EXPECT_THAT(ListDirectory("shared"), testing::ElementsAre("list", "new", "other name"));
+  for (const std::string& name : ListDirectory("."))
+    EXPECT_FALSE(name.starts_with("link.") || name.starts_with("dangling.")) << name;
 }
 
 TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
@@ -91,12 +168,14 @@ TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
 
   XmlObject element;
   ASSERT_TRUE(element.LoadFromFile("good.xml"));
-  fs::create_symlink("good.xml", "link.xml");
+  fs::create_symlink("pipe.xml", "link.xml");
   ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
   for (const char* path : {"cut.xml", "empty.xml", "absent.xml", ".", "link.xml", "pipe.xml"})
     EXPECT_FALSE(element.LoadFromFile(path)) << path;
   EXPECT_EQ(element.GetXmlString(), "<list><mac>1</mac></list>");
-  EXPECT_TRUE(XmlObject().LoadFromFile("link.xml", XmlObject::Source::kSystemFile));
+  fs::create_symlink("good.xml", "own.xml");
+  EXPECT_TRUE(XmlObject().LoadFromFile("own.xml"));
+  EXPECT_TRUE(XmlObject().LoadFromFile("own.xml", XmlObject::Source::kSystemFile));
 }
 
 TEST_F(Files, FirstCatalogThatKnowsATextTranslatesItIntoUtf8) {
