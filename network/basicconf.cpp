@@ -23,6 +23,8 @@ bool BasicConfFile::Load(const std::string& path) {
   int validLines = 0;
   std::string line;
   for (int linesRead = 0; linesRead < kMaxLines && std::getline(stream, line); ++linesRead) {
+    // A file written with CR LF line ends; any other carriage return is part of the text.
+    if (!stream.eof() && line.ends_with('\r')) line.pop_back();
     dbgprintf("read %d: %s\n", static_cast<int>(line.size()), line.c_str());
     if (line.starts_with('#') || line.starts_with(';')) continue;
 

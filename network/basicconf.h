@@ -11,7 +11,8 @@ class BasicConfFile : public txtFile {
  public:
   // Hands the first two words of each of the first 2000 lines to OnNewVariable; blanks, tabs and "="
   // separate words, and quotes mean nothing. "#" or ";" in the first column makes a line a comment.
-  // False when the file cannot be opened.
+  // A line ends at LF or CR LF; a carriage return anywhere else is kept. False when the file cannot be
+  // opened.
   bool Load(const std::string& path);
 
   // The words between runs of separators; never an empty one.

@@ -49,17 +49,33 @@ std::string ChosenTarget(const XmlObject& command, const NetworkDevice& adapter)
   return adapter.GetIPAddress();
 }
 
-// Each part of a dotted address, read in decimal, is at most 255. An empty part is let through: the
-// probe turns it away.
-bool OctetsFit(std::string_view digitsAndDots) {
-  for (const auto part : std::views::split(digitsAndDots, '.')) {
-    int value = 0;
-    for (const char digit : part) {
-      value = value * 10 + (digit - '0');
-      if (value > kLargestOctet) return false;
-    }
+// A part of a dotted address, in decimal whatever its leading zeros; kLargestOctet + 1 for any larger one.
+int OctetValue(std::string_view digits) {
+  int value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+    if (value > kLargestOctet) return kLargestOctet + 1;
   }
-  return true;
+  return value;
+}
+
+// Each part of a dotted address is at most 255. An empty part is let through: the probe turns it away.
+bool OctetsFit(std::string_view digitsAndDots) {
+  return std::ranges::all_of(std::views::split(digitsAndDots, '.'), [](const auto part) {
+    return OctetValue(std::string_view(part.begin(), part.end())) <= kLargestOctet;
+  });
+}
+
+// The checked address as the check read it, for the probe, which would take a leading zero for an octal
+// number. A text with an empty part goes as it is, for the probe to turn away.
+std::string DecimalAddress(const std::string& digitsAndDots) {
+  std::string address;
+  for (const auto part : std::views::split(digitsAndDots, '.')) {
+    if (part.empty()) return digitsAndDots;
+    if (!address.empty()) address += '.';
+    address += std::to_string(OctetValue(std::string_view(part.begin(), part.end())));
+  }
+  return address;
 }
 
 // A target may come in single quotes, as lease files write addresses.
@@ -94,7 +110,7 @@ bool NetCableTest::DoRun(const XmlObject& command) {
   ReadTimeout(command);  // Only stored: the probe's wait is fixed.
   const std::string target = Unquoted(Trim(ChosenTarget(command, Adapter())));
   if (!ValidIPAddress(target)) throw ZelError("IP address invalid", "IP Address:  " + target);
-  if (tcf_ping(target.c_str()) <= 0)
+  if (tcf_ping(DecimalAddress(target).c_str()) <= 0)
     throw ZelError("Could not ping remote machine", "IP address:  " + target);
   return true;
 }

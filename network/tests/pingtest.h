@@ -12,11 +12,12 @@ class NetCableTest : public PersistentClass<NetCableTest, TimedNetworkTest> {
   NetCableTest();
   explicit NetCableTest(NetworkDevice* adapter);
 
-  // Pings the DHCP server, else `remoteIP`, else the adapter's own address. The routing table chooses
-  // the interface. Waits a second, whatever the `timeout`.
+  // Pings the DHCP server, else `remoteIP`, else the adapter's own address, each part of it read in
+  // decimal. The routing table chooses the interface. Waits a second, whatever the `timeout`.
   bool DoRun(const XmlObject& command) override;
 
-  // The form alone: digits and three dots, 15 characters at most, no part over 255, and not "0.0.0.0".
+  // The form alone: digits and three dots, 15 characters at most, no part over 255 in decimal, and not
+  // "0.0.0.0".
   static bool ValidIPAddress(const std::string& text);
 
  protected:

@@ -236,6 +236,35 @@ TEST(Discovery, ShellFilesQuoteTheirValuesAndTheResolverFileDoesNot) {
       Has({{"ipAddress", "2.0.0.9"}, {"DHCPSID", "2.0.0.2"}, {"gateway", "2.0.0.1"}, {"DHCPLease", "30"}}));
 }
 
+std::string WithCrLf(const std::string& text) {
+  std::string dos;
+  for (const char c : text) dos += c == '\n' ? "\r\n" : std::string(1, c);
+  return dos;
+}
+
+// Files written on another system end their lines in CR LF.
+TEST(Discovery, FilesWithCarriageReturnsSayWhatTheSameFilesWithoutThemSay) {
+  const sim::Machine machine({"15b3:1003", "15b3:1003"});
+  const std::pair<const char*, std::string> files[] = {
+      {"/etc/sysconfig/network-scripts/ifcfg-eth0", "ONBOOT=no\nBOOTPROTO='dhcp'\n"},
+      {"/etc/sysconfig/network-scripts/ifcfg-eth1", "NETMASK=\"255.0.0.0\"\nONBOOT=no\n"},
+      {"/etc/sysconfig/network", "GATEWAY='1.0.0.1'\nHOSTNAME=host\n"},
+      {"/etc/resolv.conf", "nameserver 1.1.1.1\nnameserver '1.1.1.2'\n"},
+      {"/etc/dhcpc/dhcpcd-eth0.info",
+       "IPADDR='10.9.0.2'\nDHCPSID='10.9.0.1'\nGATEWAY=\"10.9.0.1\"\nLEASETIME=30\n"},
+  };
+  const Attributes first = {{"onBoot", "Disabled"},  {"ipproto", "dhcp"},     {"hostname", "host"},
+                            {"dns1", "1.1.1.1"},     {"dns2", "'1.1.1.2'"},   {"ipAddress", "10.9.0.2"},
+                            {"DHCPSID", "10.9.0.1"}, {"gateway", "10.9.0.1"}, {"DHCPLease", "30"}};
+  const Attributes second = {{"netmask", "255.0.0.0"}, {"onBoot", "Disabled"}, {"gateway", "1.0.0.1"}};
+  for (const bool dos : {false, true}) {
+    SCOPED_TRACE(dos ? "CR LF" : "LF");
+    for (const auto& [path, text] : files) sim::WriteFile(path, dos ? WithCrLf(text) : text);
+    EXPECT_THAT(Discover("eth0"), Has(first));
+    EXPECT_THAT(Discover("eth1"), Has(second));
+  }
+}
+
 TEST(Discovery, LinkStatusIsShownOnlyOnline) {
   const sim::Machine machine({"15b3:1003", "15b3:1003,fault=no-link"});
   EXPECT_THAT(Discover("eth0"), Not(Contains(Key("linkStatus"))));

@@ -47,6 +47,14 @@ TEST_F(Ping, PassesForThePeerOnEachCableAndForTheOwnAddress) {
   }
 }
 
+// As the check reads them: 010 is ten, and 08 is eight, where the C library would see octal numbers.
+TEST_F(Ping, LeadingZerosAreReadInDecimal) {
+  for (const char* target : {"010.77.0.1", "10.077.00.01", "0010.77.1.001", "127.0.0.08"}) {
+    EXPECT_EQ(To(target), "passed") << target;
+  }
+  EXPECT_EQ(To("10.77.0.09"), std::string(kNoReply) + "10.77.0.09");
+}
+
 TEST_F(Ping, TargetThatIsNoHostFails) {
   for (const std::string target :
        {"0.0.0.0", "10.77.0", "10.77.0.1.5", "peer", "0000010.77.0.001", "'10.77.0.1", "256.1.1.1",

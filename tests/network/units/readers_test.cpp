@@ -37,7 +37,15 @@ TEST_F(Readers, ConfigurationLineGivesItsFirstTwoWords) {
 
   EXPECT_FALSE(file.Load("absent"));
   ASSERT_TRUE(file.Load("conf"));
-  EXPECT_EQ(DumpOf(file), "# = note()\nDOS = 1\r()\nLAST = x()\nQUOTED = \"a()\nTWICE = 2()\n");
+  EXPECT_EQ(DumpOf(file), "# = note()\nDOS = 1()\nLAST = x()\nQUOTED = \"a()\nTWICE = 2()\n");
+}
+
+TEST_F(Readers, ConfigurationLineLosesOneCarriageReturnBeforeItsLineEnd) {
+  sim::WriteFile("./conf", "#A=1\r\nA=1\r\n\r\nB\r\nC=\r\nD=2\r\r\nE=3 \r\nF=4\rG=5\nH=6\r");
+  VariableFile file;
+
+  ASSERT_TRUE(file.Load("conf"));
+  EXPECT_EQ(DumpOf(file), "A = 1()\nD = 2\r()\nE = 3()\nF = 4\rG()\nH = 6\r()\n");
 }
 
 TEST_F(Readers, ConfigurationEndsAfter2000LinesOfAnyKind) {
