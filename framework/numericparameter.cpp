@@ -57,16 +57,18 @@ std::string ReadGroup(const std::string& firstToken, StringTokenizer& tokenizer)
   return group.substr(1, group.size() - 2);
 }
 
+// Callers compute each step in 64 bits, where nothing overflows. A step that a T cannot hold is
+// refused rather than wrapped: a sum that wraps back into the bounds would pass for the number.
 template <class T>
-T ReadInteger(const std::string& text, int base) {
-  return static_cast<T>(
-      std::min<long long>(std::strtoll(text.c_str(), nullptr, base), std::numeric_limits<T>::max()));
+T Checked(std::int64_t wide) {
+  if (wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max()) RefuseMalformed();
+  return static_cast<T>(wide);
 }
 
-// Callers compute in 64 bits, where nothing overflows.
+// strtoll gives its largest value for any number beyond it, which no T holds either.
 template <class T>
-T Wrap(std::int64_t wide) {
-  return static_cast<T>(wide);
+T ReadInteger(const std::string& text, int base) {
+  return Checked<T>(std::strtoll(text.c_str(), nullptr, base));
 }
 
 }  // namespace
@@ -130,17 +132,17 @@ T NumericParameter<T>::CalculateFromString(std::string text) const {
     const char operation = tokenizer.GetLastSeparator();
     const std::int64_t operand = nextOperand();
     if (operation == '*') {
-      product = Wrap<T>(product * operand);
+      product = Checked<T>(product * operand);
     } else if (operation == '/') {
       if (operand == 0) Refuse("Please don't divide by zero.");
-      product = Wrap<T>(product / operand);
+      product = Checked<T>(product / operand);
     } else {
-      sum += sign * product;
+      sum = Checked<T>(sum + sign * product);
       sign = operation == '-' ? -1 : 1;
       product = operand;
     }
   }
-  return Wrap<T>(sum + sign * product);
+  return Checked<T>(sum + sign * product);
 }
 
 template <class T>
@@ -150,7 +152,7 @@ T NumericParameter<T>::ReplaceMaxMin(const std::string& operand, StringTokenizer
   if (operand == "MIN") return minValue;
   for (const auto& suffix : kSuffixes) {
     if (operand.ends_with(suffix.letter))
-      return Wrap<T>(std::int64_t{ReadInteger<T>(operand, 10)} << suffix.shift);
+      return Checked<T>(std::int64_t{ReadInteger<T>(operand, 10)} << suffix.shift);
   }
   return ReadInteger<T>(operand, operand.starts_with("0x") ? 16 : 10);
 }

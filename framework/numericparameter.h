@@ -29,9 +29,10 @@ class NumericParameter : public PersistentClass<NumericParameter<T>, Parameter> 
   std::string GetDefaultValue() const override { return defaultValueString; }
   std::string GetType() const override;
 
-  // Knows + - * / and brackets, MIN and MAX, the suffixes K, M and G, and the prefix 0x. Arithmetic
-  // wraps; a number too large to hold reads as the largest. Throws FrontendError for a division by
-  // zero, an open bracket, and text that is absurdly long or deep.
+  // Knows + - * / and brackets, MIN and MAX, the suffixes K, M and G, and the prefix 0x. Nothing
+  // wraps. Throws FrontendError for a division by zero; and, as a malformed expression, for an open
+  // bracket, text that is absurdly long or deep, and a number or a step of the arithmetic that a T
+  // cannot hold.
   T CalculateFromString(std::string text) const;
 
  private:

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kProgram32[] = "./b57ldiagi";
 constexpr char kProgram64[] = "./b57ldiagi64";
+constexpr const char* kDiagnosticModules[] = {"tg3d.ko"};
 
 bool MentionsFailure(std::string output) {
   std::transform(output.begin(), output.end(), output.begin(),
@@ -24,11 +25,13 @@ bool MentionsFailure(std::string output) {
 
 }  // namespace
 
+void B57ldiag::RequireModuleFiles() { RequireVendorFiles(kDiagnosticModules); }
+
 // The tools' own results say little (a module may be absent or loaded already): only lsmod counts.
 bool B57ldiag::SuspendDriver() {
   ModuleTools tools;
   tools.Run({"rmmod", "tg3"});
-  tools.Run({"insmod", "tg3d.ko"});
+  for (const char* module : kDiagnosticModules) tools.Run({"insmod", module});
   if (!tools.IsModuleLoaded("tg3d")) {
     dbgprintf("insmod tg3d.ko failed \n");
     unloaded_ = tools.Said();

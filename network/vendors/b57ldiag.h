@@ -17,6 +17,10 @@ class B57ldiag : public NetMAPI {
   // program or working file that could not be used (MachineError).
   void RunDiagnostics(unsigned short testId, unsigned short& result) override;
 
+  // Throws MachineError(kExecutableNotFound, "./tg3d.ko") when the working folder lacks the diagnostic
+  // driver. Changes nothing, so it comes before the swap.
+  static void RequireModuleFiles();
+
   // Swap the drivers; true when the wanted one is loaded afterwards. The interface is then brought up.
   bool SuspendDriver();
   bool ResumeDriver();

@@ -175,6 +175,13 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
   return result;
 }
 
+void RequireVendorFiles(std::span<const char* const> names) {
+  for (const char* name : names) {
+    const std::string path = std::string("./") + name;
+    if (access(path.c_str(), F_OK) != 0) throw MachineError(kExecutableNotFound, path);
+  }
+}
+
 bool IsModuleLoaded(std::string_view name) { return ModuleTools().IsModuleLoaded(name); }
 
 void ModuleTools::Run(const std::vector<std::string>& words) { Keep(RunCommand(words).errors); }

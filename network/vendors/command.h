@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
 // system refuses to start it.
 CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files = {},
                                const std::string& missing = kExecutableNotFound);
+
+// Throws MachineError(kExecutableNotFound, "./NAME") for the first of the named files that the working
+// folder lacks: a vendor's module is missing as its program would be.
+void RequireVendorFiles(std::span<const char* const> names);
 
 // Whether lsmod lists a module of exactly that name.
 bool IsModuleLoaded(std::string_view name);

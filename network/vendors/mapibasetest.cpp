@@ -80,10 +80,12 @@ void MAPIBaseTest::RunNetXenTest() {
   RunBetweenHooks(backEnd);
 }
 
-// Wherever the run fails, the adapter goes back to the operating system's driver.
+// Wherever the run fails, the adapter goes back to the operating system's driver. Without the
+// diagnostic drivers' files the run ends before the swap, with the operating system's driver untouched.
 template <class BackEnd>
 void MAPIBaseTest::RunOnDiagnosticDriver(unsigned short result) {
   BackEnd backEnd(GetNetworkDevice());
+  BackEnd::RequireModuleFiles();
   try {
     RunBetweenHooks(backEnd, result);
   } catch (...) {

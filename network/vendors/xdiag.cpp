@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kProgram[] = "./xdiag";
 constexpr char kExternalLoopbackCode[] = "D3";
+// In the order in which they are loaded.
+constexpr const char* kDiagnosticModules[] = {"bxbdrv.ko", "b06kdiag.ko"};
 constexpr size_t kLongestSiliconRevision = 15;
 constexpr size_t kLongestFirmwareRevision = 31;
 
@@ -47,13 +49,14 @@ bool StoreListingLine(const std::string& line, const std::string& mac, NetworkDe
 
 }  // namespace
 
+void Xdiag::RequireModuleFiles() { RequireVendorFiles(kDiagnosticModules); }
+
 // The tools' own results say little (a module may be absent or loaded already): only lsmod counts.
 bool Xdiag::SuspendDriver() {
   dbgprintf("Hello from Xdiag::SuspendDriver()\n");
   ModuleTools tools;
   tools.Run({"rmmod", "bnx2"});
-  tools.Run({"insmod", "bxbdrv.ko"});
-  tools.Run({"insmod", "b06kdiag.ko"});
+  for (const char* module : kDiagnosticModules) tools.Run({"insmod", module});
   tools.Run({"mknod", "/dev/bcm_diag", "c", "240", "0"});
   const bool loaded = tools.IsModuleLoaded("b06kdiag");
   unloaded_ = loaded ? "" : tools.Said();

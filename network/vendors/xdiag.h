@@ -17,6 +17,10 @@ class Xdiag : public NetMAPI {
   // MachineError for a program or working file that could not be used.
   void RunDiagnostics(unsigned short testId, unsigned short& result) override;
 
+  // Throws MachineError(kExecutableNotFound, "./NAME.ko") when the working folder lacks one of the
+  // diagnostic drivers. Changes nothing, so it comes before the swap.
+  static void RequireModuleFiles();
+
   // Swap the drivers; true when the wanted one is loaded afterwards.
   bool SuspendDriver();
   static bool ResumeDriver();

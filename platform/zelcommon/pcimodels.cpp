@@ -247,20 +247,26 @@ struct ListFile {
   struct stat status {};
 };
 
-bool SameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
-         one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
+bool SameTime(const timespec& one, const timespec& other) {
+  return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
 }
 
-// The first of the system's lists that can be read. One that cannot be read from its start, a
-// directory for one, is passed over; one that reads as empty, /dev/null for one, is the list and
-// names nothing.
+// A list rewritten in place may keep its size and have its modification time put back; its change
+// time moves all the same.
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
+         SameTime(one.st_mtim, other.st_mtim) && SameTime(one.st_ctim, other.st_ctim);
+}
+
+// The first of the system's lists that can be read. Only a regular file is a list, through a link
+// too: a FIFO, a device or a directory is passed over, as is one that cannot be read from its start.
+// The open does not wait for a FIFO's writer. An empty list is the list, and names nothing.
 std::optional<ListFile> OpenList() {
   for (const char* path : kNameFiles) {
-    ListFile list{FileDescriptor(open(path, O_RDONLY | O_CLOEXEC))};
+    ListFile list{FileDescriptor(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK))};
     if (!list.file.IsOpen()) continue;
     char first = 0;
-    if (fstat(list.file.Get(), &list.status) != 0 ||
+    if (fstat(list.file.Get(), &list.status) != 0 || !S_ISREG(list.status.st_mode) ||
         static_cast<size_t>(list.status.st_size) > kLargestList ||
         TEMP_FAILURE_RETRY(pread(list.file.Get(), &first, 1, 0)) < 0) {
       continue;

@@ -31,9 +31,8 @@ TEST(NumericParameter, ExpressionsFollowTheUsualRules) {
       {" 2 + 3 ", 5},   {"(MIN+MAX)/2", 55},   {"10-(2-3)", 11},
       {"(2+3))", 5},    {"((1+2)*(3+4))", 21}, {"2*((3))", 6},
       {"()", 0},        {"4K", 4096},          {"1M+1G", 1074790400},
-      {"2G", INT_MIN},  {"2G/(0-1)", INT_MIN}, {"1G*4+1", 1},
       {"0x1f", 31},     {"0X1F", 0},           {"0x10K", 0},
-      {"010", 10},      {"12abc", 12},         {"4294967306", INT_MAX},
+      {"010", 10},      {"12abc", 12},         {"0x7fffffff", INT_MAX},
   };
   for (const auto& [text, value] : kCases)
     EXPECT_EQ(Between(10, 100).CalculateFromString(text), value) << text;
@@ -61,6 +60,40 @@ TEST(NumericParameter, RefusalsSayWhatIsWrong) {
   EXPECT_EQ(Outcome(Between(0, 0), "1G"), "1073741824") << "equal bounds mean no upper bound";
   EXPECT_EQ(Outcome(Between(0, 0), "0"), "0");
   EXPECT_EQ(Outcome(Between(0, 9), "abc"), "You entered abc, please enter a value between 0 and 9");
+}
+
+// Nothing wraps: a literal, a suffix or an operation whose value leaves 32 bits is no number, and is
+// refused before the bounds are looked at.
+TEST(NumericParameter, AStepBeyondThirtyTwoBitsIsMalformed) {
+  const std::string kMalformed = "Malformed expression, Check your parenthesis.";
+  const char* const kBeyond[] = {
+      "2147483647+2147483647+1002",
+      "2147483648",
+      "4294967306",
+      "0x80000000",
+      "2G",
+      "2097152K",
+      "65536*65536",
+      "1G*4+1",
+      "0-2147483647-2",
+      "-2147483647-2",
+      "2147483647+1-1",
+      "(0-2147483647-1)/(0-1)",
+      "(1G+1G)/2",
+  };
+  for (const char* text : kBeyond) {
+    EXPECT_EQ(Outcome(Between(10, 10000), text), kMalformed) << text;
+    EXPECT_EQ(Outcome(Between(INT_MIN, 0), text), kMalformed) << text;
+  }
+
+  const std::pair<const char*, int> kWithin[] = {
+      {"2147483647", INT_MAX},
+      {"1G-1+1G", INT_MAX},
+      {"0-1G-1G", INT_MIN},
+      {"46341*46340", 2147441940},
+  };
+  for (const auto& [text, value] : kWithin)
+    EXPECT_EQ(Between(INT_MIN, 0).CalculateFromString(text), value) << text;
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ TEST(Broadcom, LinkAndSpeedAreThoseThatTheLibraryReports) {
   EXPECT_THAT(bench.Run("NicSpeedTest", {{"Speed", "1000"}}), Passed());
   EXPECT_THAT(bench.Run("NicSpeedTest"),
               FailedWith("Specified speed did not match actual speed", "Expected=10 , Actual=1000"));
+  EXPECT_THAT(
+      bench.Run("NicSpeedTest", {{"Speed", "2147483647+2147483647+1002"}}),
+      FailedWith("Parameter outside acceptable range", "Malformed expression, Check your parenthesis."))
+      << "a sum that wraps to 1000";
 
   bench.Broadcom().lineSpeed = 4;
   EXPECT_THAT(bench.Run("NicSpeedTest"), FailedWith("Unable to detect link speed"));

@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Not;
 
 constexpr char kLoopbackFailed[] = "Loopback test failed";
@@ -88,14 +89,12 @@ TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {
       {kBnx2Adapter, "xdiag", listing + "echo Invalid card"},
       {kBnx2Adapter, "xdiag", "echo '0:5709 001B213C4D10 5.2.3'"},
       {kBnx2Adapter, "xdiag", "echo '0:5709:C0 001B213C4D10'"},
-      {kBnx2Adapter, "b06kdiag.ko", ""},
       {kTg3Adapter, "b57ldiagi64", "true"},
       {kTg3Adapter, "b57ldiagi64", "exec yes 'cmd>'"},
       {kTg3Adapter, "b57ldiagi64", "echo testing; exec yes 'cmd>' >&2"},
       {kTg3Adapter, "b57ldiagi64", "echo testing; kill -KILL $$"},
       {kTg3Adapter, "b57ldiagi", "echo '0 5704C 001B21FFFFFF'"},
       {kTg3Adapter, "b57ldiagi", "echo ' 0 5704C 001B213C4D10'"},
-      {kTg3Adapter, "tg3d.ko", ""},
   };
   for (const auto& [adapter, program, script] : kRows) {
     VendorMachine bench({adapter});
@@ -122,6 +121,24 @@ TEST(VendorPrograms, AProgramThatCannotBeRunIsNamedAndTheAdapterNotBlamed) {
     fs::remove(program);
     if (present) sim::WriteFile(program, "#!/bin/sh\necho 'Invalid option'\n");
     EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(message, "./" + program)) << program << present;
+  }
+}
+
+// As a program would be; found missing before the operating system's driver is unloaded, so that the
+// machine is left as it was.
+TEST(VendorPrograms, AMissingModuleFileIsNamedAndNoDriverIsUnloaded) {
+  const struct {
+    std::string adapter, module;
+  } kRows[] = {
+      {kTg3Adapter, "tg3d.ko"},
+      {kBnx2Adapter, "bxbdrv.ko"},
+      {kBnx2Adapter, "b06kdiag.ko"},
+  };
+  for (const auto& [adapter, module] : kRows) {
+    VendorMachine bench({adapter});
+    fs::remove(module);
+    EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith("Executable not found", "./" + module)) << module;
+    EXPECT_THAT(bench.machine.CommandLog(), IsEmpty()) << module;
   }
 }
 
@@ -254,17 +271,23 @@ TEST(VendorPrograms, TheModuleToolsSpeakOnlyInTheDebugTrace) {
   }
 }
 
+// A module that is there but will not load, one built for another kernel say.
 TEST(VendorPrograms, AModuleToolThatDecidesTheFailureIsHeardInItsDetail) {
   const struct {
     std::string adapter, module, detail;
   } kRows[] = {
-      {kBnx2Adapter, "b06kdiag",
-       "insmod: b06kdiag.ko: No such file or directory; mknod: no driver has the major number 240"},
-      {kTg3Adapter, "tg3d", "insmod: tg3d.ko: No such file or directory"},
+      {kBnx2Adapter, "b06kdiag.ko",
+       "insmod: b06kdiag.ko: Invalid module format; mknod: no driver has the major number 240"},
+      {kTg3Adapter, "tg3d.ko", "insmod: tg3d.ko: Invalid module format"},
   };
+  const std::string insmod = std::string(sim::kToolsFolder) + "/insmod";
   for (const auto& [adapter, module, detail] : kRows) {
     VendorMachine bench({adapter});
-    bench.machine.RemoveModuleFile(module);
+    fs::rename(insmod, insmod + ".kept");
+    VendorMachine::ReplaceProgram(insmod,
+                                  "[ \"$1\" = " + module +
+                                      " ] && echo \"insmod: $1: Invalid module format\" >&2 && exit 1\n"
+                                      ". \"$0.kept\"");
     EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(kLoopbackFailed, detail)) << module;
   }
 }

@@ -1,6 +1,8 @@
 // PCI names from a pci.ids of the test's own, seen in place of the system's in a child process.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,11 +116,78 @@ TEST(PciNames, TheFirstListThatCanBeReadIsUsed) {
                        // A list that reads as empty is the list, and names nothing.
                        std::filesystem::remove("/usr/share/misc/pci.ids");
                        support::WriteFile("/usr/share/misc/pci.ids", "");
-                       if (mount("/dev/null", "/usr/share/misc/pci.ids", nullptr, MS_BIND, nullptr) != 0)
-                         return 17;
-                       if (!write("/usr/share/pci.ids", "1004  Third\n\t0001  Model\n", 0)) return 18;
-                       if (named(0x1004, "Third Model")) return 19;
+                       if (!write("/usr/share/pci.ids", "1004  Third\n\t0001  Model\n", 0)) return 17;
+                       if (named(0x1004, "Third Model")) return 18;
                        return 0;
+                     }),
+            0);
+}
+
+// Only a regular file is a list, reached through a link too, as distributions install it. A FIFO,
+// which would hold every look-up until something writes to it, or a device reads as no list. A
+// hang ends the child after a few seconds.
+TEST(PciNames, AListThatIsNoRegularFileIsPassedOverAtOnce) {
+  const struct {
+    const char* why;
+    bool (*place)(const char* path);
+    const char* expected;
+  } kRows[] = {
+      {"a FIFO", [](const char* path) { return mkfifo(path, 0644) == 0; }, "Second Model"},
+      {"a device",
+       [](const char* path) {
+         support::WriteFile(path, "");
+         return mount("/dev/null", path, nullptr, MS_BIND, nullptr) == 0;
+       },
+       "Second Model"},
+      {"a link to a FIFO",
+       [](const char* path) {
+         return mkfifo("/usr/share/fifo", 0644) == 0 && symlink("/usr/share/fifo", path) == 0;
+       },
+       "Second Model"},
+      {"a link to a list",
+       [](const char* path) {
+         support::WriteFile("/usr/share/linked.ids", "1001  Linked\n\t0001  Model\n");
+         return symlink("/usr/share/linked.ids", path) == 0;
+       },
+       "Linked Model"},
+  };
+  for (const auto& [why, place, expected] : kRows) {
+    EXPECT_EQ(WithList("",
+                       [&] {
+                         alarm(5);
+                         if (mount("tmpfs", "/usr/share", "tmpfs", 0, nullptr) != 0) return 10;
+                         std::filesystem::create_directories("/usr/share/misc");
+                         std::filesystem::create_directories("/usr/share/hwdata");
+                         support::WriteFile("/usr/share/hwdata/pci.ids", "1001  Second\n\t0001  Model\n");
+                         if (!place("/usr/share/misc/pci.ids")) return 11;
+                         std::string name;
+                         return kovGetPCIDeviceName(name, 0x1001, 0x0001, 0, 0) && name == expected ? 0 : 12;
+                       }),
+              0)
+        << why;
+  }
+}
+
+// A list rewritten in place, to the same size and with its modification time put back, is no longer
+// the list whose lines were noted.
+TEST(PciNames, AListRewrittenInPlaceIsReadAfresh) {
+  EXPECT_EQ(WithList("1111  Aaaa\n\t0001  Model\n",
+                     [] {
+                       std::string name;
+                       // Not listed, so the whole list is read and its lines noted.
+                       if (kovGetPCIDeviceName(name, 0x3333, 0x0001, 0, 0)) return 10;
+                       struct stat before {};
+                       if (stat("/tmp/pci.ids", &before) != 0) return 11;
+                       usleep(50'000);  // past the clock's step, so that the change time moves
+                       const std::string rewritten = "2222  Bbbb\n\t0001  Model\n";
+                       const int file = open("/tmp/pci.ids", O_WRONLY);
+                       const bool written = pwrite(file, rewritten.data(), rewritten.size(), 0) ==
+                                            static_cast<ssize_t>(rewritten.size());
+                       close(file);
+                       const timespec times[2] = {before.st_atim, before.st_mtim};
+                       if (!written || utimensat(AT_FDCWD, "/tmp/pci.ids", times, 0) != 0) return 12;
+                       return kovGetPCIDeviceName(name, 0x2222, 0x0001, 0, 0) && name == "Bbbb Model" ? 0
+                                                                                                      : 13;
                      }),
             0);
 }
