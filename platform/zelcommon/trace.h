@@ -1,4 +1,5 @@
-// The debug trace. It goes to standard error, and is off until it is switched on.
+// The debug trace. It goes to standard error, and is off until it is switched on. A standard error that
+// nobody reads any more raises no SIGPIPE in the host (streams.h).
 #pragma once
 
 void EnableDebugOutput(bool enabled);

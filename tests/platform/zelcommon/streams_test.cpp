@@ -1,0 +1,145 @@
+// What the library writes to the host's standard output and standard error, once nobody reads them.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+#include "platform/zelcommon/files.h"
+#include "platform/zelcommon/streams.h"
+#include "platform/zelcommon/trace.h"
+
+namespace {
+
+// While it lives, the stream is a pipe whose reader has gone.
+class ReaderGone {
+ public:
+  explicit ReaderGone(int stream) : stream_(stream), saved_(dup(stream)) {
+    std::fflush(nullptr);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    dup2(ends[1], stream);
+    close(ends[1]);
+  }
+  ~ReaderGone() {
+    std::fflush(nullptr);
+    std::clearerr(stdout);
+    std::clearerr(stderr);
+    dup2(saved_.Get(), stream_);
+  }
+
+ private:
+  int stream_;
+  FileDescriptor saved_;
+};
+
+// A host that handles SIGPIPE, and counts it. Restores the host's handling when destroyed.
+class SigpipeCounter {
+ public:
+  SigpipeCounter() {
+    count = 0;
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { count = count + 1; };
+    sigaction(SIGPIPE, &counting, &saved_);
+  }
+  ~SigpipeCounter() { sigaction(SIGPIPE, &saved_, nullptr); }
+
+  static inline volatile std::sig_atomic_t count = 0;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+bool IsPending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+bool IsBlocked() {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  return sigismember(&mask, SIGPIPE) == 1;
+}
+
+// Takes a pending SIGPIPE, if there is one.
+bool TakeSigpipe() {
+  sigset_t sigpipe;
+  sigemptyset(&sigpipe);
+  sigaddset(&sigpipe, SIGPIPE);
+  constexpr timespec kNoWait{};
+  return sigtimedwait(&sigpipe, nullptr, &kNoWait) == SIGPIPE;
+}
+
+// A thread that holds SIGPIPE back for itself, for as long as this lives.
+class HostBlocksSigpipe {
+ public:
+  HostBlocksSigpipe() {
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &saved_);
+  }
+  ~HostBlocksSigpipe() {
+    while (TakeSigpipe()) {
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+
+ private:
+  sigset_t saved_;
+};
+
+struct Writer {
+  const char* name;
+  int stream;
+  std::function<void()> write;
+};
+
+const Writer kWriters[] = {
+    {"dbgprintf", STDERR_FILENO, [] { dbgprintf("%s\n", "a trace"); }},
+    {"StreamPrintf", STDOUT_FILENO, [] { StreamPrintf(stdout, "%d lines\n", 2); }},
+    {"StreamWrite", STDERR_FILENO, [] { StreamWrite(stderr, "as it stands"); }},
+    {"StreamPuts", STDOUT_FILENO, [] { StreamPuts("a line"); }},
+    {"StreamPerror", STDERR_FILENO, [] { StreamPerror("open"); }},
+};
+
+class StandardStreams : public testing::Test {
+ protected:
+  StandardStreams() { EnableDebugOutput(true); }
+  ~StandardStreams() override { EnableDebugOutput(false); }
+};
+
+TEST_F(StandardStreams, AStreamThatNobodyReadsRaisesNoSigpipeAndKeepsErrno) {
+  for (const Writer& writer : kWriters) {
+    const SigpipeCounter host;
+    {
+      const ReaderGone gone(writer.stream);
+      errno = EACCES;
+      writer.write();
+      EXPECT_EQ(errno, EACCES) << writer.name;
+    }
+    EXPECT_EQ(SigpipeCounter::count, 0) << writer.name;
+    EXPECT_FALSE(IsPending()) << writer.name;
+    EXPECT_FALSE(IsBlocked()) << writer.name;
+  }
+}
+
+TEST_F(StandardStreams, AHostThatHoldsSigpipeBackFindsOnlyItsOwnPending) {
+  for (const bool hostRaisedOne : {false, true}) {
+    const HostBlocksSigpipe host;
+    if (hostRaisedOne) raise(SIGPIPE);
+    {
+      const ReaderGone gone(STDERR_FILENO);
+      dbgprintf("a trace\n");
+    }
+    EXPECT_TRUE(IsBlocked());
+    EXPECT_EQ(TakeSigpipe(), hostRaisedOne);
+  }
+}
+
+}  // namespace
