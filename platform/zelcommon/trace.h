@@ -2,6 +2,8 @@
 // nobody reads any more raises no SIGPIPE in the host (streams.h).
 #pragma once
 
+#include "platform/zelcommon/streams.h"
+
 void EnableDebugOutput(bool enabled);
 bool DebugOutputEnabled();
 

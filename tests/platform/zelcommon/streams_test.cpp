@@ -8,51 +8,14 @@
 #include <ctime>
 #include <functional>
 
-#include "platform/zelcommon/files.h"
 #include "platform/zelcommon/streams.h"
 #include "platform/zelcommon/trace.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
-// While it lives, the stream is a pipe whose reader has gone.
-class ReaderGone {
- public:
-  explicit ReaderGone(int stream) : stream_(stream), saved_(dup(stream)) {
-    std::fflush(nullptr);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    close(ends[0]);
-    dup2(ends[1], stream);
-    close(ends[1]);
-  }
-  ~ReaderGone() {
-    std::fflush(nullptr);
-    std::clearerr(stdout);
-    std::clearerr(stderr);
-    dup2(saved_.Get(), stream_);
-  }
-
- private:
-  int stream_;
-  FileDescriptor saved_;
-};
-
-// A host that handles SIGPIPE, and counts it. Restores the host's handling when destroyed.
-class SigpipeCounter {
- public:
-  SigpipeCounter() {
-    count = 0;
-    struct sigaction counting {};
-    counting.sa_handler = [](int) { count = count + 1; };
-    sigaction(SIGPIPE, &counting, &saved_);
-  }
-  ~SigpipeCounter() { sigaction(SIGPIPE, &saved_, nullptr); }
-
-  static inline volatile std::sig_atomic_t count = 0;
-
- private:
-  struct sigaction saved_ {};
-};
+using support::SigpipeCounter;
+using support::UnreadStream;
 
 bool IsPending() {
   sigset_t pending;
@@ -118,12 +81,12 @@ TEST_F(StandardStreams, AStreamThatNobodyReadsRaisesNoSigpipeAndKeepsErrno) {
   for (const Writer& writer : kWriters) {
     const SigpipeCounter host;
     {
-      const ReaderGone gone(writer.stream);
+      const UnreadStream gone(writer.stream);
       errno = EACCES;
       writer.write();
       EXPECT_EQ(errno, EACCES) << writer.name;
     }
-    EXPECT_EQ(SigpipeCounter::count, 0) << writer.name;
+    EXPECT_EQ(SigpipeCounter::Count(), 0) << writer.name;
     EXPECT_FALSE(IsPending()) << writer.name;
     EXPECT_FALSE(IsBlocked()) << writer.name;
   }
@@ -134,7 +97,7 @@ TEST_F(StandardStreams, AHostThatHoldsSigpipeBackFindsOnlyItsOwnPending) {
     const HostBlocksSigpipe host;
     if (hostRaisedOne) raise(SIGPIPE);
     {
-      const ReaderGone gone(STDERR_FILENO);
+      const UnreadStream gone(STDERR_FILENO);
       dbgprintf("a trace\n");
     }
     EXPECT_TRUE(IsBlocked());
