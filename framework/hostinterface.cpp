@@ -57,10 +57,10 @@ void ReportingFailure(const char* function, Work work) noexcept {
     try {
       work();
     } catch (...) {
-      std::fprintf(stderr, "liblanprobe: %s: %s\n", function, CaughtErrorXml().c_str());
+      StreamPrintf(stderr, "liblanprobe: %s: %s\n", function, CaughtErrorXml().c_str());
     }
   } catch (...) {
-    std::fprintf(stderr, "liblanprobe: %s: out of memory\n", function);
+    StreamPrintf(stderr, "liblanprobe: %s: out of memory\n", function);
   }
 }
 

@@ -15,18 +15,52 @@
 namespace host {
 namespace {
 
+// Any of them lets the running test end; a second, the same or another, stops the host at once.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int /*signal*/) {
   const int savedErrno = errno;
   interrupted = 1;
+  // A signal that the host does not handle (SIGHUP under nohup) keeps its disposition.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (const int interrupt : kInterrupts) {
+    struct sigaction current {};
+    if (sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler == OnInterrupt) {
+      sigaction(interrupt, &byDefault, nullptr);
+    }
+  }
   WriteAll(STDERR_FILENO, "\nStopping when this test has ended. Interrupt again to stop at once.\n");
   errno = savedErrno;
 }
 
+// The host's writes report a reader that has gone; the programs that it starts get the default back.
+void OnBrokenPipe(int /*signal*/) {}
+
 FileDescriptor PrivateCopy(int fd) { return FileDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)); }
 
 }  // namespace
+
+void Console::SettleStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number, since those below are open.
+    const int nothing = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (nothing != stream && nothing >= 0) {
+      dup2(nothing, stream);
+      close(nothing);
+    }
+  }
+  // A caller that ignores the signal has chosen that for the programs too.
+  struct sigaction action {};
+  if (sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
+  action.sa_handler = OnBrokenPipe;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
 
 Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDOUT_FILENO)) {
   std::ignore = std::freopen("/dev/null", "r", stdin);
@@ -72,7 +106,10 @@ bool Console::InputIsTerminal() const { return isatty(input_.Get()) != 0; }
 void Console::DeferInterrupt() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  action.sa_flags = SA_RESTART;
+  // Held back while the handler runs, so that a second one finds the default in force.
+  sigemptyset(&action.sa_mask);
+  for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   // Under nohup a lost terminal must not end the run.

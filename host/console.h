@@ -13,6 +13,11 @@ namespace host {
 // which a forked child would flush or rewind.
 class Console {
  public:
+  // Before anything else: opens each of standard input, output and error that is closed on /dev/null, so
+  // that no file that the process opens takes its number, and lets a write to a pipe that nobody reads
+  // fail (EPIPE) instead of ending the process with SIGPIPE.
+  static void SettleStandardStreams();
+
   Console();
 
   // Without its line end. Nothing at the end of the input, or once the operator has interrupted.
@@ -27,7 +32,7 @@ class Console {
   bool InputIsTerminal() const;
 
   // From now on the first Ctrl-C, SIGTERM or SIGHUP only sets Interrupted, so that a test can put its adapter
-  // back.
+  // back; the next of any of them stops the process at once.
   static void DeferInterrupt();
   static bool Interrupted();
 

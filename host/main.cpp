@@ -102,6 +102,7 @@ ExitStatus Main(int argc, char** argv) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  host::Console::SettleStandardStreams();
   try {
     return host::Main(argc, argv);
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 // The `run` command: tests on one device, with their questions put to the operator.
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/commands.h"
@@ -53,6 +54,12 @@ const XmlObject& RequireTest(const XmlObject& device, const std::string& name) {
                            "; it has: " + NamesOf(device, xmldef::test, testName));
 }
 
+// What the component reads from every `runTest` command, whatever the test: the name that a failure marker
+// takes, the number of retries, the loop and record numbers that the result gives back, and the Super LED
+// mode. A test need not list them.
+constexpr const char* kEveryTestTakes[] = {xmldef::component, xmldef::retries, xmldef::loop,
+                                           xmldef::recordNum, xmldef::superLedTest};
+
 // A misspelt parameter would silently leave the default in force. It is no error, because a test may
 // read more than it lists.
 void WarnOfUnlistedParameters(const std::vector<const XmlObject*>& tests, const Attributes& parameters) {
@@ -60,7 +67,9 @@ void WarnOfUnlistedParameters(const std::vector<const XmlObject*>& tests, const 
     const auto lists = [&](const XmlObject* test) {
       return FindNamed(*test, xmldef::parameter, parameter.first);
     };
-    if (std::none_of(tests.begin(), tests.end(), lists)) {
+    const auto everyTestTakes = [&](const char* name) { return parameter.first == name; };
+    if (std::none_of(std::begin(kEveryTestTakes), std::end(kEveryTestTakes), everyTestTakes) &&
+        std::none_of(tests.begin(), tests.end(), lists)) {
       Console::Tell("Warning: none of these tests lists a parameter " + parameter.first + "\n");
     }
   }

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <sstream>
 
 #include "network/netxml.h"
+#include "platform/zelcommon/streams.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
@@ -77,9 +78,10 @@ void NetworkInterface::init() { *this = {.name = "uninitialized"}; }
 
 void NetworkInterface::dump() const {
   if (!DebugOutputEnabled()) return;
-  std::cout << "** dump of " << name << "**\n";
-  for (const NamedCounter& row : kCounters)
-    std::cout << ' ' << row.name << " = " << this->*row.counter << '\n';
+  std::ostringstream dump;
+  dump << "** dump of " << name << "**\n";
+  for (const NamedCounter& row : kCounters) dump << ' ' << row.name << " = " << this->*row.counter << '\n';
+  StreamWrite(stdout, dump.str());
 }
 
 bool DevProcFile::Load(const char* path, std::string_view onlyInterface) {

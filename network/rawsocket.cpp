@@ -3,9 +3,10 @@
 
 #include <sys/ioctl.h>
 
-#include <iostream>
+#include <sstream>
 
 #include "network/interfacerequest.h"
+#include "platform/zelcommon/streams.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
@@ -71,7 +72,11 @@ const ifmap& RawSocket::GetMap() {
   dbgprintf("ifr_ioctl_request returns %d\n", result);
   if (result < 0) return map;
 
-  if (DebugOutputEnabled()) std::cout << "map is located at address " << &map << '\n';
+  if (DebugOutputEnabled()) {
+    std::ostringstream line;
+    line << "map is located at address " << &map << '\n';
+    StreamWrite(stdout, line.str());
+  }
   dbgprintf("set map to zero.  attempting to copy the returned map.\n");
   map = request.ifr_map;
   return map;

@@ -2,8 +2,8 @@
 #include "network/symlist.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "platform/zelcommon/streams.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
@@ -24,7 +24,7 @@ void symdata::SetData(const std::string& newName, const std::string& value) {
 }
 
 void symdata::dump() const {
-  if (DebugOutputEnabled()) std::cout << name << " = " << data << '(' << description << ")\n";
+  if (DebugOutputEnabled()) StreamWrite(stdout, name + " = " + data + '(' + description + ")\n");
 }
 
 void symlist::AddVariable(const symdata& record) {

@@ -13,6 +13,7 @@
 
 #include "network/tests/icmp.h"
 #include "network/tests/sockets.h"
+#include "platform/zelcommon/streams.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ std::optional<Endpoint> FindSource(in_addr target) {
   Endpoint source;
   socklen_t size = Endpoint::kSize;
   if (!probe.IsOpen()) {
-    std::perror("socket");
+    StreamPerror("socket");
   } else if (connect(probe.Get(), Endpoint(target, kSourceProbePort).Get(), Endpoint::kSize) != 0) {
-    if (errno != EACCES) std::perror("connect");  // That is a broadcast address.
+    if (errno != EACCES) StreamPerror("connect");  // That is a broadcast address.
   } else if (getsockname(probe.Get(), source.Get(), &size) != 0) {
-    std::perror("getsockname");
+    StreamPerror("getsockname");
   } else {
     return Endpoint(source.ipv4.sin_addr);
   }
@@ -85,16 +86,16 @@ bool EchoProbe::SetUp() {
   if (!source) return false;
   if (!icmp_sock.IsOpen()) {
     errno = openError;
-    std::perror("ping: icmp open socket");
+    StreamPerror("ping: icmp open socket");
     return false;
   }
   if (bind(icmp_sock.Get(), source->Get(), Endpoint::kSize) != 0) {
-    std::perror("bind");
+    StreamPerror("bind");
     return false;
   }
 
   if (!SetSocketOption(icmp_sock, SOL_RAW, ICMP_FILTER, ~kWantedTypes)) {
-    std::perror("WARNING: setsockopt(ICMP_FILTER)");
+    StreamPerror("WARNING: setsockopt(ICMP_FILTER)");
   }
   // Results ignored: the defaults serve too.
   SetSocketOption(icmp_sock, SOL_SOCKET, SO_SNDBUF, kSendBufferSize);
@@ -123,9 +124,9 @@ void EchoProbe::ping_send_echo() {
   if (sent < 0 && errno == EAGAIN) {
     --ntransmitted;
   } else if (sent < 0) {
-    std::perror("ping: sendto");
+    StreamPerror("ping: sendto");
   } else if (sent != std::ssize(outpack)) {
-    std::printf("ping: wrote %s %zu chars, ret=%zd\n", hostname, outpack.size(), sent);
+    StreamPrintf(stdout, "ping: wrote %s %zu chars, ret=%zd\n", hostname, outpack.size(), sent);
   }
 }
 
@@ -140,7 +141,7 @@ bool EchoProbe::AwaitReply() const {
       confirm = confirm_flag.load();
       return true;
     }
-    std::fputs(answer.errorReport.c_str(), stdout);
+    StreamPrintf(stdout, "%s", answer.errorReport.c_str());
   }
   return false;
 }

@@ -3,7 +3,8 @@
 
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/zelcommon/streams.h"
 
 namespace {
 
@@ -19,6 +20,6 @@ void dbgprintf(const char* format, ...) {
   if (!debugOutput) return;
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
+  StreamVprintf(stderr, format, arguments);
   va_end(arguments);
 }

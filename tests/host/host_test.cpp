@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "tests/support/paths.h"
@@ -62,6 +65,14 @@ TEST(HostRun, PrintsALinePerTestAndFailsIfAnyDid) {
   EXPECT_THAT(mixed.out,
               MatchesRegex("silent +failed +[0-9:.]+  It broke \\(badly\\)\nscripted +passed +[0-9:.]+\n"));
   EXPECT_THAT(mixed.err, HasSubstr("none of these tests lists a parameter Size"));
+}
+
+TEST(HostRun, ParametersThatEveryTestTakesDrawNoWarning) {
+  // The silent test lists no retries: it is never retried.
+  const auto result = Host({"run", "card0", "silent", "component=probe.so", "retries=0", "loop=2",
+                            "recordNum=7", "superLedTest=0"});
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_THAT(result.err, Not(HasSubstr("Warning")));
 }
 
 TEST(HostRun, AValueThatATestRefusesIsNamedAndIsNoAdapterFault) {
@@ -160,10 +171,67 @@ TEST(HostRun, AnInterruptLetsTheTestEndAndSkipsTheOthers) {
   }
 }
 
+TEST(HostRun, ASecondInterruptOfAnyKindStopsAtOnce) {
+  constexpr char kStopping[] = "Interrupt again to stop at once.";
+  const std::pair<const char*, int> kCases[] = {
+      {"script=raise:TERM:INT", 128 + SIGINT},
+      {"script=raise:INT:TERM", 128 + SIGTERM},
+      {"script=raise:TERM:TERM", 128 + SIGTERM},
+  };
+  for (const auto& [script, status] : kCases) {
+    const auto result = Host({"run", "card0", "scripted", "silent", script});
+    EXPECT_EQ(result.status, status) << script << result;
+    EXPECT_EQ(result.out, "") << script;
+    const size_t first = result.err.find(kStopping);
+    EXPECT_NE(first, std::string::npos) << script << result;
+    EXPECT_EQ(result.err.find(kStopping, first + 1), std::string::npos) << script << result;
+  }
+}
+
 TEST(HostRun, AnInterruptAtAQuestionCancelsTheTest) {
   for (const char* retries : {"retries=1", "retries=0"}) {
     const auto result = Host({"run", "card0", "scripted", "script=interruptQuestion", retries});
     EXPECT_THAT(result.out, MatchesRegex("scripted +canceled +[0-9:.]+\n")) << result;
+  }
+}
+
+// With standard error as a pipe whose reader stops at some point of the run, the host must neither die of
+// SIGPIPE nor leave the adapter on the diagnostics' driver.
+TEST(HostRun, AReaderOfTheErrorsThatGoesAwayStopsNeitherTheTestsNorTheDriverSwap) {
+  // The second swap of the external loopback test begins at about 2,700 bytes.
+  const std::string script = "\"$0\" \"$@\"; status=$?; lsmod; exit $status";
+  for (const size_t bytes : {0, 1800, 3000}) {
+    const auto result = support::RunProgramWithReader(
+        {support::SimPath(), "--adapter", "14e4:1639", "--", "sh", "-c", script, support::HostPath(),
+         "--debug", "run", "eth0", "ExtLoopbackTest", "linkTest"},
+        STDERR_FILENO, bytes);
+    EXPECT_EQ(result.status, 0) << bytes << result;
+    EXPECT_THAT(result.out, MatchesRegex("ExtLoopbackTest +passed +[0-9:.]+\nlinkTest +passed +[0-9:.]+\n"
+                                         "Module +Size +Used by\n(.*\n)*bnx2 .*\n(.*\n)*"))
+        << bytes;
+    EXPECT_THAT(result.out, Not(HasSubstr("bxbdrv"))) << bytes;
+  }
+}
+
+TEST(HostRun, WithoutAReaderOfItsResultsTheHostEndsTheTestAndSkipsTheRest) {
+  const auto result = support::RunProgramWithReader(
+      {support::BuildPath("sample/bin/lanprobe-host"), "run", "card0", "scripted", "silent"}, STDOUT_FILENO,
+      0);
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_THAT(result.err, HasSubstr("Running Scripted Test on card0"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Running  on")));
+  EXPECT_THAT(result.err, HasSubstr("lanprobe-host: standard output: Broken pipe"));
+}
+
+// The component's lines are not among the results, whether the host gives them to standard error or to
+// the file that would otherwise have taken its number.
+TEST(Host, ClosedStandardStreamsReadAsEmpty) {
+  for (const char* debug : {"--debug=0", "--debug"}) {
+    const auto result = support::RunProgram({support::SimPath(), "--adapter", "8086:105e", "--", "sh", "-c",
+                                             "exec \"$0\" \"$@\" 2>&- <&-", support::HostPath(), debug, "run",
+                                             "eth0", "MACRegTest"});
+    EXPECT_EQ(result.status, 0) << debug << result;
+    EXPECT_THAT(result.out, MatchesRegex("MACRegTest +passed +[0-9:.]+\n")) << debug;
   }
 }
 

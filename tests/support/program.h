@@ -19,6 +19,11 @@ struct ProgramResult {
 // `input` on standard input. Throws std::system_error when it cannot be started.
 ProgramResult RunProgram(const std::vector<std::string>& command, const std::string& input = "");
 
+// The same, but `stream`, standard output or standard error, is a pipe that holds a page, whose reader
+// takes the first `bytes` bytes and then closes its end. That stream's text in the result is what it took.
+ProgramResult RunProgramWithReader(const std::vector<std::string>& command, int stream, size_t bytes,
+                                   const std::string& input = "");
+
 // Status and both outputs, for the messages of assertions.
 std::ostream& operator<<(std::ostream& out, const ProgramResult& result);
 

@@ -1,7 +1,10 @@
 // Surroundings that a test changes and that come back when it ends.
 #include "tests/support/scratch.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -23,6 +26,31 @@ ScratchDirectory::~ScratchDirectory() {
   fs::current_path(previous_, ignored);
   fs::remove_all(path_, ignored);
 }
+
+UnreadStream::UnreadStream(int stream) : stream_(stream), saved_(dup(stream)) {
+  std::fflush(nullptr);
+  int ends[2];
+  if (!saved_.IsOpen() || pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  close(ends[0]);
+  dup2(ends[1], stream);
+  close(ends[1]);
+}
+
+UnreadStream::~UnreadStream() {
+  std::fflush(nullptr);
+  std::clearerr(stdout);
+  std::clearerr(stderr);
+  dup2(saved_.Get(), stream_);
+}
+
+SigpipeCounter::SigpipeCounter() {
+  count_ = 0;
+  struct sigaction counting {};
+  counting.sa_handler = [](int) { count_ = count_ + 1; };
+  sigaction(SIGPIPE, &counting, &saved_);
+}
+
+SigpipeCounter::~SigpipeCounter() { sigaction(SIGPIPE, &saved_, nullptr); }
 
 ScopedVariable::ScopedVariable(std::string name, const std::string& value) : name_(std::move(name)) {
   if (const char* previous = std::getenv(name_.c_str())) previous_ = previous;

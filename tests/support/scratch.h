@@ -1,9 +1,12 @@
 // Surroundings that a test changes and that come back when it ends.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "platform/zelcommon/files.h"
 
 namespace support {
 
@@ -33,6 +36,36 @@ class ScopedVariable {
  private:
   std::string name_;
   std::optional<std::string> previous_;
+};
+
+// One of the process's standard streams, a pipe whose reader has gone: every write to it fails, and
+// raises SIGPIPE unless the writer holds that back. The stdio streams are flushed before and after.
+class UnreadStream {
+ public:
+  explicit UnreadStream(int stream);
+  UnreadStream(const UnreadStream&) = delete;
+  UnreadStream& operator=(const UnreadStream&) = delete;
+  ~UnreadStream();
+
+ private:
+  int stream_;
+  FileDescriptor saved_;
+};
+
+// A host that handles SIGPIPE, and counts it. Only one at a time.
+class SigpipeCounter {
+ public:
+  SigpipeCounter();
+  SigpipeCounter(const SigpipeCounter&) = delete;
+  SigpipeCounter& operator=(const SigpipeCounter&) = delete;
+  ~SigpipeCounter();
+
+  // Since this one was made.
+  static int Count() { return count_; }
+
+ private:
+  static inline volatile std::sig_atomic_t count_ = 0;
+  struct sigaction saved_ {};
 };
 
 // Creates the file's directories too. Throws when it cannot.

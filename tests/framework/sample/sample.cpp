@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "framework/concurrentprompt.h"
 #include "framework/diagnosis.h"
@@ -26,6 +28,19 @@ void ThrowIfAsked(const std::string& action) {
   if (action == "text") throw "a text";
   if (action == "string") throw std::string("a string");
   if (action == "number") throw 7;
+}
+
+// "raise:TERM:INT" raises SIGTERM, then SIGINT; HUP names SIGHUP.
+void RaiseEach(const std::string& names) {
+  static constexpr std::pair<const char*, int> kSignals[] = {
+      {"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  StringTokenizer each(names, ":");
+  while (each.HasMoreTokens()) {
+    const std::string name = each.NextToken();
+    for (const auto& [known, number] : kSignals) {
+      if (name == known) std::raise(number);
+    }
+  }
 }
 
 // The parameter "script" names an action for each try, with commas between; the last one repeats.
@@ -69,6 +84,7 @@ class ScriptedTest : public PersistentClass<ScriptedTest, Test> {
     if (action == "noise") return std::puts("printed") >= 0 && std::system("echo started; cat") == 0;
     if (action == "interrupt") std::raise(SIGINT);
     if (action == "terminate") std::raise(SIGTERM);
+    if (action.starts_with("raise:")) RaiseEach(action.substr(std::string_view("raise:").size()));
     if (action == "interruptQuestion") {
       std::raise(SIGINT);
       if (!CountsThreeBlinks()) throw ZelError("Wrong count");

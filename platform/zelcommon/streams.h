@@ -1,0 +1,21 @@
+// Writing to the process's standard output and standard error, which belong to the host.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+
+// Each of these writes to `stream`, which is stdout or stderr, as the stdio call of the same kind does, and
+// flushes it. A stream that nobody reads any more (a pipe whose reader has gone) only makes the write fail:
+// SIGPIPE, which would end a host that keeps its default action, is held back on the calling thread for the
+// write, and one that the write raised is taken before the thread's mask is put back. One that was pending
+// before stays pending. The host's handler, the thread's mask and errno are as they were.
+[[gnu::format(printf, 2, 3)]] void StreamPrintf(std::FILE* stream, const char* format, ...);
+void StreamVprintf(std::FILE* stream, const char* format, va_list arguments);
+void StreamWrite(std::FILE* stream, std::string_view text);
+
+// As puts: the line and a line end, on standard output.
+void StreamPuts(const char* line);
+
+// As perror: "what: ", the text of errno and a line end, on standard error.
+void StreamPerror(const char* what);
