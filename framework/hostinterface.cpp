@@ -30,7 +30,8 @@ constexpr char kPersistentFilename[] = "persistentFilename";
 Activity commands;  // Other than cancels, on every thread.
 
 // A call from the callback must not delete the component under the command that sent the event. The
-// cancels of other threads are the gate's (framework/componentgate.h).
+// cancels of other threads are the gate's (framework/componentgate.h). Checked before the change begins,
+// so that a refused call does not make them answer that there is nothing to cancel.
 void RequireNoCommand() {
   if (commands.UnderWay() || CancelsOfThisThread())
     throw ComponentBusy("a command has not been answered yet");
@@ -135,8 +136,8 @@ bool IsInitialized() { return pTestComponent != nullptr; }
 
 void Initialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
-    const Changing life(ComponentChange::kLife);
     RequireNoCommand();
+    const Changing life(ComponentChange::kLife);
     DropComponent();
     const XmlObject configuration(Required(configurationXml));
     const std::string path = configuration.GetAttributeValue(kPersistentFilename);
@@ -149,9 +150,10 @@ void Initialize(const char* configurationXml) {
 
 void Uninitialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
-    const Changing life(ComponentChange::kLife);
     if (pTestComponent == nullptr) return;
     RequireNoCommand();
+    const Changing life(ComponentChange::kLife);
+    if (pTestComponent == nullptr) return;  // Another thread's Uninitialize came first.
     if (configurationXml != nullptr) {
       const std::string path = XmlObject(configurationXml).GetAttributeValue(kPersistentFilename);
       if (!path.empty()) SaveComponent(path);
