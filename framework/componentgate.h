@@ -20,7 +20,7 @@
 //   - id does not wait for parked threads: a cancel calls the host only after its look-up, and after the
 //     call it touches no device or test, only the component, which id does not delete.
 // The changing thread itself is never held up: a cancel that its own callback sends (a host that cancels
-// from the "Device Discovered" event) looks as it did before, between the changes.
+// from the "Device Discovered" event) is let through, and finds the devices as id has left them so far.
 // The state is guarded by one mutex that is held for a few instructions and never across a call.
 #pragma once
 

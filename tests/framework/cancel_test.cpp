@@ -129,8 +129,8 @@ TEST(Cancel, FromAnotherThreadIsAnsweredAtOnceWhileIdentificationWaitsForIt) {
 }
 
 // A cancel of another thread sends the error of a test that does not exist, and its callback waits for
-// the main thread, which first tries to replace the component.
-TEST(Cancel, TheComponentIsNotReplacedWhileAnotherThreadsCancelWaitsInTheCallback) {
+// the main thread, which first tries to replace the component and then identifies the devices.
+TEST(Cancel, NothingWaitsForAnotherThreadsCancelInTheCallbackAndTheComponentStays) {
   Sample sample;
   sample.Identify();
   std::promise<void> parked;
@@ -159,11 +159,15 @@ TEST(Cancel, TheComponentIsNotReplacedWhileAnotherThreadsCancelWaitsInTheCallbac
     EXPECT_LT(TimeOf(row.call), kAtOnce) << row.name << " waited for the callback";
     EXPECT_TRUE(functions.IsInitialized()) << row.name;
   }
+  std::string identification;
+  EXPECT_LT(TimeOf([&] { identification = sample.Execute("<id/>"); }), kAtOnce)
+      << "id waited for the callback";
+  EXPECT_THAT(identification, testing::HasSubstr("<idResult>"));
   released.set_value();
   EXPECT_THAT(cancel.get(), testing::HasSubstr("Test not found"));
 
   sample.OnEvent(nullptr);
-  EXPECT_EQ(sample.Play("pass").state, "passed") << "the component and its devices are still those of before";
+  EXPECT_EQ(sample.Play("pass").state, "passed") << "the component is still there and runs its tests";
 }
 
 }  // namespace
