@@ -1,7 +1,7 @@
 // The command dispatcher, and the handlers of the commands that name a device.
 #include <initializer_list>
-#include <mutex>
 
+#include "framework/componentgate.h"
 #include "framework/failure.h"
 #include "framework/scopeexit.h"
 #include "framework/test.h"
@@ -71,7 +71,7 @@ std::string TestComponent::Dispatch(XmlObject& command) {
     // Identification replaces each device's tests and diagnoses, the running one too.
     if (runs_.UnderWay()) throw ComponentBusy("id has to wait until the run has ended");
     WriteEventLog(Translate("Device Discovery Started"), "");
-    const std::lock_guard lock(ComponentLock());  // A cancel looks its test up in what ID refills.
+    const Changing refill(ComponentChange::kDevices);  // A cancel looks its test up in what ID refills.
     return ID();
   }
   if (is(xmldef::runTest)) {
@@ -111,7 +111,7 @@ std::string TestComponent::RunTest(XmlObject& command) {
 
 std::string TestComponent::CancelTest(const XmlObject& command) {
   Device* device = FindDevice(DeviceName(command));
-  if (device == nullptr) return ErrorResult(command, DeviceNotFound(command)).GetXmlString();
+  if (device == nullptr) return DeviceNotFoundAnswer(command);
   device->CancelTest(command);
 
   XmlObject answer = XmlObject::WithTag(xmldef::diagOutput);
@@ -122,6 +122,10 @@ std::string TestComponent::CancelTest(const XmlObject& command) {
   answer.SetAttribute(xmldef::type, xmldef::cancelTest);
   answer.SetAttribute(xmldef::status, Translate("Success"));
   return answer.GetXmlString();
+}
+
+std::string TestComponent::DeviceNotFoundAnswer(const XmlObject& cancel) {
+  return ErrorResult(cancel, DeviceNotFound(cancel)).GetXmlString();
 }
 
 std::string TestComponent::RunDiagnosis(XmlObject& command) {

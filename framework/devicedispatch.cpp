@@ -74,6 +74,9 @@ std::string Device::RunTest(XmlObject& command) {
   Test* test = FindTest(TestName(command));
   if (test == nullptr) throw BlameFrontEnd(TestNotFound(command));
 
+  // Before the start is told: a cancel that the host sends while it hears of it is this run's. A blocked
+  // run leaves the flag, as it leaves the rest of the test's state.
+  if (!test->IsBlocked()) test->ForgetCancel();
   const std::string subject = Label(*this) + " - " + Label(*test);
   WriteEventLog(Translate("Test Started"), subject);
   Initialize();

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "framework/activity.h"
 #include "framework/answerstack.h"
+#include "framework/componentgate.h"
 #include "framework/failure.h"
 #include "framework/fileutil.h"
 #include "framework/testcomponent.h"
@@ -29,13 +29,13 @@ namespace {
 
 constexpr char kPersistentFilename[] = "persistentFilename";
 
-Activity commands;                          // Other than cancels.
-thread_local Activity cancelsOfThisThread;  // Whose answer is still being made.
+Activity commands;  // Other than cancels, on every thread.
 
-// A call from the callback must not delete the component under the command that sent the event. A
-// cancel of another thread is no such command: the component lock makes the call wait for its answer.
+// A call from the callback must not delete the component under the command that sent the event. The
+// cancels of other threads are the gate's (framework/componentgate.h). Checked before the change begins,
+// so that a refused call does not make them answer that there is nothing to cancel.
 void RequireNoCommand() {
-  if (commands.UnderWay() || cancelsOfThisThread.UnderWay())
+  if (commands.UnderWay() || CancelsOfThisThread())
     throw ComponentBusy("a command has not been answered yet");
 }
 
@@ -66,25 +66,34 @@ void ReportingFailure(const char* function, Work work) noexcept {
 
 std::string UninitializedTCException() { return ZelError("Uninitialized Test Component").GetXml(); }
 
-// Puts on the stack what the work makes of the component, or the error that stopped it. A guarded work
-// holds the component lock, so that no other thread deletes what it uses.
+// Puts on the stack the answer that the work makes, or the error that stopped it.
 template <class Work>
-char* Answer(const char* function, AnswerStack& stack, Work work, bool guarded = false) noexcept {
+char* Push(const char* function, AnswerStack& stack, Work work) noexcept {
   char* held = nullptr;
   ReportingFailure(function, [&] {
     std::string answer;
-    {
-      std::unique_lock lock(ComponentLock(), std::defer_lock);
-      if (guarded) lock.lock();
-      try {
-        answer = pTestComponent ? work(*pTestComponent) : UninitializedTCException();
-      } catch (...) {
-        answer = CaughtErrorXml();
-      }
+    try {
+      answer = work();
+    } catch (...) {
+      answer = CaughtErrorXml();
     }
     held = stack.Push(answer);
   });
   return held;
+}
+
+// Puts on the stack what the work makes of the component.
+template <class Work>
+char* Answer(const char* function, AnswerStack& stack, Work work) noexcept {
+  return Push(function, stack,
+              [&] { return pTestComponent ? work(*pTestComponent) : UninitializedTCException(); });
+}
+
+// What a cancel answers while another thread changes the component: there is nothing to cancel, the
+// component or the device being not there yet or no more.
+std::string NothingToCancel(ComponentChange change, const char* commandXml) {
+  if (change == ComponentChange::kLife) return UninitializedTCException();
+  return TestComponent::DeviceNotFoundAnswer(XmlObject(commandXml));
 }
 
 // Whether the command can be sent from another thread while a command of the host's runs.
@@ -125,17 +134,12 @@ void DropComponent() {
 
 }  // namespace
 
-std::recursive_mutex& ComponentLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
 bool IsInitialized() { return pTestComponent != nullptr; }
 
 void Initialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
-    const std::lock_guard lock(ComponentLock());
     RequireNoCommand();
+    const Changing life(ComponentChange::kLife);
     DropComponent();
     const XmlObject configuration(Required(configurationXml));
     const std::string path = configuration.GetAttributeValue(kPersistentFilename);
@@ -148,9 +152,10 @@ void Initialize(const char* configurationXml) {
 
 void Uninitialize(const char* configurationXml) {
   ReportingFailure(__func__, [&] {
-    const std::lock_guard lock(ComponentLock());
     if (pTestComponent == nullptr) return;
     RequireNoCommand();
+    const Changing life(ComponentChange::kLife);
+    if (pTestComponent == nullptr) return;  // Another thread's Uninitialize came first.
     if (configurationXml != nullptr) {
       const std::string path = XmlObject(configurationXml).GetAttributeValue(kPersistentFilename);
       if (!path.empty()) SaveComponent(path);
@@ -174,8 +179,12 @@ char* ExecuteXMLCommand(const char* commandXml) {
     return component.ExecuteXMLCommand(Required(commandXml));
   };
   if (IsCancel(commandXml)) {
-    const auto cancel = cancelsOfThisThread.Enter();
-    return Answer(__func__, executeXMLCommandResultStack, execute, true);
+    const CancelUnderWay cancel;
+    if (cancel.OtherChange() == ComponentChange::kNone)
+      return Answer(__func__, executeXMLCommandResultStack, execute);
+    // Another thread's change may be writing pTestComponent; the answer does without it.
+    return Push(__func__, executeXMLCommandResultStack,
+                [&] { return NothingToCancel(cancel.OtherChange(), commandXml); });
   }
   const auto command = commands.Enter();
   return Answer(__func__, executeXMLCommandResultStack, execute);

@@ -75,7 +75,9 @@ class Test : public Persistent, protected TestFlags {
   // ---- Running.
 
   // Carries out a `runTest` command, to which it adds the number of the try, and returns the
-  // `testResult`. Throws ZelError only without a device or without a way to the host.
+  // `testResult`. Throws ZelError only without a device or without a way to the host. A cancel that is
+  // set when it starts cancels it: the caller forgets an earlier one before it tells the host of the
+  // start, so that a cancel sent while the host hears of it counts.
   std::string Run(XmlObject& command);
 
   // Parameters and one try, without state or events. Catches nothing.
@@ -83,6 +85,7 @@ class Test : public Persistent, protected TestFlags {
 
   // May be called from any thread. The run looks at the flag before each try and after the last.
   void Cancel() { canceled = true; }
+  void ForgetCancel() { canceled = false; }
   bool IsCanceled() const { return canceled; }
 
   // Changes of state. Those that end the run return its `testResult`.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "framework/componentgate.h"
 #include "framework/fileutil.h"
 #include "framework/persistentclass.h"
 #include "platform/zelcommon/errors.h"
@@ -70,6 +71,7 @@ Device* TestComponent::FindDevice(const std::string& name) const {
 std::string TestComponent::SendEventNotification(const std::string& eventXml) {
   const Callback host = callback;
   if (host == nullptr) throw ZelError("Event callback not registered!");
+  const HostCall calling;
   const std::unique_ptr<char[]> answer(host(eventXml.c_str()));
   return answer ? answer.get() : "";
 }

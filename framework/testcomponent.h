@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -51,6 +50,7 @@ class TestComponent : public Persistent {
   // The commands that name a device. Each returns the answer.
   virtual std::string RunTest(XmlObject& command);
   virtual std::string CancelTest(const XmlObject& command);
+  static std::string DeviceNotFoundAnswer(const XmlObject& cancel);  // The cancel's, for a missing device.
   virtual std::string RunDiagnosis(XmlObject& command);
   virtual void DeviceAction(XmlObject& command);
 
@@ -102,11 +102,8 @@ class TestComponent : public Persistent {
 // The one component; null while the library is not initialised.
 extern "C" LANPROBE_EXPORT TestComponent* pTestComponent;
 
-// Held by whatever deletes the component, its devices or their tests, and by a cancel from the moment
-// it reads pTestComponent until it has its answer: a cancel may come from any thread at any moment.
-// Never held while a test runs, so a cancel does not wait for one. A callback may take it again on the
-// thread that holds it.
-std::recursive_mutex& ComponentLock();
+// Whatever deletes the component, its devices or their tests is Changing it, and a cancel, which may come
+// from any thread at any moment, is a CancelUnderWay (framework/componentgate.h).
 
 // Defined by the concrete component. The caller owns the result.
 TestComponent* CreateTestComponent(const std::string& configuration);

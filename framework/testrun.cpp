@@ -39,7 +39,6 @@ std::string Test::Run(XmlObject& command) {
   });
   loop = NumberAttribute(command, xmldef::loop);
   recordNum = NumberAttribute(command, xmldef::recordNum);
-  canceled = false;
   Begin();
 
   try {

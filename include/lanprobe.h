@@ -5,7 +5,9 @@
 //
 // The host makes one call at a time, with one exception: while a test runs it may send `cancelTest`,
 // from the callback or from another thread. What would delete the running test is refused: `id`,
-// Initialize and Uninitialize.
+// Initialize and Uninitialize. A cancel from another thread never waits, so the callback may wait for
+// the thread that sends it: while Initialize, Uninitialize or `id` runs it finds nothing to cancel, and
+// Initialize and Uninitialize are refused while such a cancel's event is in the callback.
 #pragma once
 
 #include <string>

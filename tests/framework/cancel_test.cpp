@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <thread>
 
 #include "sim/machine.h"
+#include "tests/framework/samplefixture.h"
 #include "tests/support/component.h"
 
 namespace {
@@ -90,6 +93,81 @@ TEST(Cancel, FromAnotherThreadIsSafeWhileIdentificationReplacesTheTests) {
   });
   EXPECT_THAT(answers, Each(Key(AnyOf(kConfirmation, kUninitialized, kNoDevice))));
   EXPECT_THAT(answers, Contains(Key(kConfirmation)));
+}
+
+// A windowed host hands each event from its callback to its UI thread and waits until that thread has
+// dealt with it, here for at most this long. The operator presses Cancel meanwhile.
+constexpr auto kPatience = std::chrono::seconds(5);
+constexpr auto kAtOnce = std::chrono::seconds(1);
+constexpr char kSampleCancel[] = R"(<cancelTest device="card0" test="scripted"/>)";
+
+template <class Call>
+std::chrono::steady_clock::duration TimeOf(Call call) {
+  const auto started = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::steady_clock::now() - started;
+}
+
+TEST(Cancel, FromAnotherThreadIsAnsweredAtOnceWhileIdentificationWaitsForIt) {
+  Sample sample;
+  std::future<std::string> fromUi;
+  std::string fromCallback;
+  sample.OnEvent([&](const XmlObject& event) {
+    if (event.GetAttributeValue("caption") == "Device Discovered" && !fromUi.valid()) {
+      fromUi = std::async(std::launch::async, [&] { return sample.Execute(kSampleCancel); });
+      fromUi.wait_for(kPatience);
+      fromCallback = sample.Execute(kSampleCancel);
+    }
+    return std::nullopt;
+  });
+
+  EXPECT_LT(TimeOf([&] { EXPECT_EQ(sample.Identify().GetTag(), "idResult"); }), kAtOnce);
+  ASSERT_TRUE(fromUi.valid());
+  EXPECT_THAT(fromUi.get(), testing::HasSubstr(R"(key="Device not found")")) << "there is nothing to cancel";
+  EXPECT_EQ(fromCallback, R"(<diagOutput loop="0" recordNum="0" type="cancelTest" status="Success"/>)")
+      << "on the thread of id, a cancel still finds the test that id has just made";
+}
+
+// A cancel of another thread sends the error of a test that does not exist, and its callback waits for
+// the main thread, which first tries to replace the component and then identifies the devices.
+TEST(Cancel, NothingWaitsForAnotherThreadsCancelInTheCallbackAndTheComponentStays) {
+  Sample sample;
+  sample.Identify();
+  std::promise<void> parked;
+  std::promise<void> released;
+  const std::shared_future<void> release = released.get_future().share();
+  sample.OnEvent([&, main = std::this_thread::get_id()](const XmlObject& event) {
+    if (std::this_thread::get_id() != main && event.GetAttributeValue("caption") == "Error") {
+      parked.set_value();
+      release.wait_for(kPatience);
+    }
+    return std::nullopt;
+  });
+  auto cancel = std::async(std::launch::async,
+                           [&] { return sample.Execute(R"(<cancelTest device="card0" test="none"/>)"); });
+  ASSERT_EQ(parked.get_future().wait_for(kPatience), std::future_status::ready);
+
+  const host::Library& functions = sample.Session().Functions();
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } kReplacements[] = {
+      {"Uninitialize", [&] { functions.Uninitialize(nullptr); }},
+      {"Initialize", [&] { functions.Initialize("<configuration/>"); }},
+  };
+  for (const auto& row : kReplacements) {
+    EXPECT_LT(TimeOf(row.call), kAtOnce) << row.name << " waited for the callback";
+    EXPECT_TRUE(functions.IsInitialized()) << row.name;
+  }
+  std::string identification;
+  EXPECT_LT(TimeOf([&] { identification = sample.Execute("<id/>"); }), kAtOnce)
+      << "id waited for the callback";
+  EXPECT_THAT(identification, testing::HasSubstr("<idResult>"));
+  released.set_value();
+  EXPECT_THAT(cancel.get(), testing::HasSubstr("Test not found"));
+
+  sample.OnEvent(nullptr);
+  EXPECT_EQ(sample.Play("pass").state, "passed") << "the component is still there and runs its tests";
 }
 
 }  // namespace

@@ -107,6 +107,16 @@ TEST(TestRun, CancelFromTheCallbackStopsBeforeTheNextTry) {
   EXPECT_EQ(sample.Play("pass").state, "passed");
 }
 
+TEST(TestRun, CancelWhileTheHostHearsOfTheStartCancelsThatRun) {
+  Sample sample;
+  AtHook(sample, "First Card - Scripted Test", [&] { sample.Execute(kCancel); });
+  EXPECT_EQ(sample.Play("pass").state, "canceled");
+  EXPECT_EQ(sample.Hooks(), "open setup cleanup close");
+
+  sample.OnEvent(nullptr);
+  EXPECT_EQ(sample.Play("pass").state, "passed") << "the next run forgets it";
+}
+
 TEST(TestRun, CancelFromAnotherThreadOutweighsAPassingTry) {
   Sample sample;
   AtHook(sample, "try1", [&] { std::thread([&] { sample.Execute(kCancel); }).join(); });
