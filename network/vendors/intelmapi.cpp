@@ -8,6 +8,7 @@
 #include "network/networkdevice.h"
 #include "network/vendors/command.h"
 #include "platform/zelcommon/errors.h"
+#include "platform/zelcommon/streams.h"
 #include "platform/zelcommon/text.h"
 #include "platform/zelcommon/trace.h"
 
@@ -68,7 +69,10 @@ int NumberOf(const std::string& text) { return static_cast<int>(StringParseUtili
 void IntelMAPI::Initialize() {
   ModuleTools tools;
   tools.Run({"insmod", "iqvlinux.ko"});  // When this fails, the layer tries the installed module.
-  const NAL_STATUS status = NalInitializeOs();
+  const NAL_STATUS status = [] {
+    const SigpipeHeldBack held;  // The start prints its lines on standard output, and flushes them.
+    return NalInitializeOs();
+  }();
   tools.Add(NalGetToolMessages());
   if (status == NAL_SUCCESS) return;
   dbgprintf(" NalInitializeOs failed\n");

@@ -8,39 +8,24 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
+SigpipeHeldBack::SigpipeHeldBack() : savedErrno_(errno) {
+  sigemptyset(&sigpipe_);
+  sigaddset(&sigpipe_, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &sigpipe_, &hostMask_);
+  sigset_t pending;
+  pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
 
-// For as long as it lives, a SIGPIPE that the calling thread raises waits, and at the end it is taken.
-class SigpipeHeldBack {
- public:
-  SigpipeHeldBack() : savedErrno_(errno) {
-    sigemptyset(&sigpipe_);
-    sigaddset(&sigpipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe_, &hostMask_);
-    sigset_t pending;
-    pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+SigpipeHeldBack::~SigpipeHeldBack() {
+  // The host's own stays for the host.
+  if (!pendingBefore_) {
+    constexpr timespec kNoWait{};
+    // Result ignored on purpose: most writes raise nothing to take.
+    [[maybe_unused]] const int taken = sigtimedwait(&sigpipe_, nullptr, &kNoWait);
   }
-  ~SigpipeHeldBack() {
-    // The host's own stays for the host.
-    if (!pendingBefore_) {
-      constexpr timespec kNoWait{};
-      // Result ignored on purpose: most writes raise nothing to take.
-      [[maybe_unused]] const int taken = sigtimedwait(&sigpipe_, nullptr, &kNoWait);
-    }
-    pthread_sigmask(SIG_SETMASK, &hostMask_, nullptr);
-    errno = savedErrno_;
-  }
-  SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-  SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
- private:
-  int savedErrno_;
-  sigset_t sigpipe_;
-  sigset_t hostMask_;
-  bool pendingBefore_ = false;
-};
-
-}  // namespace
+  pthread_sigmask(SIG_SETMASK, &hostMask_, nullptr);
+  errno = savedErrno_;
+}
 
 void StreamPrintf(std::FILE* stream, const char* format, ...) {
   va_list arguments;

@@ -14,7 +14,6 @@
 #include "intel/src/linux/library/linuxmemory.h"
 #include "intel/src/nal.h"
 #include "intel/src/nalioctllib.h"
-#include "platform/zelcommon/streams.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ NAL_STATUS NalConnectToDriver() {
   Global_NalDeviceFileDescriptor = open(kDeviceNode, O_RDONLY | O_CLOEXEC);
   if (Global_NalDeviceFileDescriptor == -1) {
     if (errno == EBADF) {
-      StreamPuts("Error, the device /dev/nal is not set up correctly. Perhaps the MAJOR");
-      StreamPuts("used to mknod the device is not the same as in /proc/devices");
+      std::puts("Error, the device /dev/nal is not set up correctly. Perhaps the MAJOR");
+      std::puts("used to mknod the device is not the same as in /proc/devices");
     }
     return AccessDenied();
   }
@@ -97,27 +96,27 @@ void LoadDriver() {
 
 NAL_STATUS Connect() {
   if (const NAL_STATUS status = NalCheckSecurity(); status != NAL_SUCCESS) {
-    StreamPuts("Insufficient security to access the NAL APIs");
+    std::puts("Insufficient security to access the NAL APIs");
     return status;
   }
   if (NalConnectToDriver() == NAL_SUCCESS) return NAL_SUCCESS;
   LoadDriver();
   const NAL_STATUS status = NalConnectToDriver();
-  if (status != NAL_SUCCESS) StreamPrintf(stdout, "Could not connect to the NAL Driver code: %x\n", status);
+  if (status != NAL_SUCCESS) std::printf("Could not connect to the NAL Driver code: %x\n", status);
   return status;
 }
 
 NAL_STATUS CheckDriverVersion() {
   char version[NAL_DRIVER_VERSION_SIZE] = "";
   const NAL_STATUS status = NalGetDriverVersion(version);
-  StreamPrintf(stdout, "Driver version is %s\n", version);
+  std::printf("Driver version is %s\n", version);
   if (status != NAL_SUCCESS) {
-    StreamPuts("Could not get Nal driver version , reinstall driver");
+    std::puts("Could not get Nal driver version , reinstall driver");
     NalMaskedDebugPrint(NAL_DBG_INIT, "Ioctl driver version failed\n");
     return IoctlFailed();
   }
   if (version != NalDriverVersion) {
-    StreamPuts("Driver version do not match, please reinstall driver");
+    std::puts("Driver version do not match, please reinstall driver");
     NalMaskedDebugPrint(NAL_DBG_INIT, "Ioctl driver version succeeded version %s\n", version);
     return IoctlFailed();
   }
@@ -138,15 +137,16 @@ bool NalIsTargetOperatingSystem(u32* code) {
 }
 
 NAL_STATUS NalInitializeOs() {
+  const ScopeGuard flush([] { std::fflush(stdout); });
   _NalForgetToolMessages();
   if (!NalIsTargetOperatingSystem(nullptr)) {
-    StreamPuts("Attempt to Load on Incorrect OS");
+    std::puts("Attempt to Load on Incorrect OS");
     return IncorrectOs();
   }
 
   NAL_STATUS status = Connect();
   NalMaskedDebugPrint(NAL_DBG_INIT, "Trying to get driver version\n");
-  StreamPuts("Trying to get driver version");
+  std::puts("Trying to get driver version");
   if (status == NAL_SUCCESS) status = CheckDriverVersion();
 
   _NalForgetAdapters();
