@@ -88,6 +88,8 @@ TEST_F(Files, RegularOpeningRefusesFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
   EXPECT_EQ(ReadRegularFile("dangling", &why), std::nullopt);
   EXPECT_EQ(why, "");
   EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(OpenRegularFile("dangling", O_WRONLY | O_CREAT).IsOpen());
+  EXPECT_TRUE(fs::is_regular_file("folder/absent"));
 
   EXPECT_EQ(ReadRegularFile("folder/list"), "earlier");
   const FileDescriptor emptied = OpenRegularFile("folder/list", O_WRONLY | O_TRUNC);
