@@ -72,11 +72,10 @@ struct Destination {
   bool throughLink = false;
 };
 
-std::optional<Destination> OpenFolderOf(int base, const std::string& path) {
-  auto [folderPath, name] = SplitPath(path);
+// What stands under the name in the folder, a link itself included.
+std::optional<Destination> Look(FileDescriptor folder, std::string name) {
   Destination destination;
-  destination.folder = FileDescriptor(openat(base, folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!destination.folder.IsOpen()) return std::nullopt;
+  destination.folder = std::move(folder);
   destination.name = std::move(name);
   destination.exists = fstatat(destination.folder.Get(), destination.name.c_str(), &destination.status,
                                AT_SYMLINK_NOFOLLOW) == 0;
@@ -84,43 +83,94 @@ std::optional<Destination> OpenFolderOf(int base, const std::string& path) {
   return destination;
 }
 
-// Follows the links under the name that the rule allows. Each folder is held open while its link is
-// checked and read, and a link is read only if it is still the link that was checked (a link's text
-// never changes, so the same inode holds the same text), so the check and the next step agree even
-// when names are swapped meanwhile.
-std::optional<Destination> Follow(const std::string& path, std::string* why) {
-  std::optional<Destination> at = OpenFolderOf(AT_FDCWD, path);
-  for (int links = 0; at && at->exists && S_ISLNK(at->status.st_mode);) {
-    if (++links > kLinksFollowed) {
-      Refuse(why, kLongChain, ELOOP);
-      return std::nullopt;
-    }
-    struct stat folder {};
-    if (fstat(at->folder.Get(), &folder) != 0) return std::nullopt;
-    if (at->status.st_uid != geteuid() && at->status.st_uid != folder.st_uid) {
-      Refuse(why, kForeignLink, ELOOP);
-      return std::nullopt;
-    }
+// The folders of the path that the caller names are the caller's: their links are followed as usual.
+std::optional<Destination> OpenFolderOf(const std::string& path) {
+  auto [folderPath, name] = SplitPath(path);
+  FileDescriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.IsOpen()) return std::nullopt;
+  return Look(std::move(folder), std::move(name));
+}
 
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = readlinkat(at->folder.Get(), at->name.c_str(), target.data(), target.size());
-    struct stat read {};
-    if (length < 0) return std::nullopt;
-    if (static_cast<size_t>(length) == target.size()) {
-      Refuse(why, kLongChain, ENAMETOOLONG);
-      return std::nullopt;
+// The text of the link `name` in the folder, whose look gave `status`, when the rule lets it be followed.
+// The folder is held open while the link is checked and read, and the link is read only if it is still
+// the link that was checked (a link's text never changes, so the same inode holds the same text), so the
+// check and the next step agree even when names are swapped meanwhile.
+std::optional<std::string> ReadLinkByRule(int folder, const std::string& name, const struct stat& status,
+                                          int& links, std::string* why) {
+  if (++links > kLinksFollowed) {
+    Refuse(why, kLongChain, ELOOP);
+    return std::nullopt;
+  }
+  struct stat owner {};
+  if (fstat(folder, &owner) != 0) return std::nullopt;
+  if (status.st_uid != geteuid() && status.st_uid != owner.st_uid) {
+    Refuse(why, kForeignLink, ELOOP);
+    return std::nullopt;
+  }
+
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(folder, name.c_str(), target.data(), target.size());
+  if (length < 0) return std::nullopt;
+  if (static_cast<size_t>(length) == target.size()) {
+    Refuse(why, kLongChain, ENAMETOOLONG);
+    return std::nullopt;
+  }
+  struct stat read {};
+  if (fstatat(folder, name.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0 || read.st_dev != status.st_dev ||
+      read.st_ino != status.st_ino || read.st_uid != status.st_uid) {
+    Refuse(why, kChangedLink, ELOOP);
+    return std::nullopt;
+  }
+  target.resize(length);
+  return target;
+}
+
+// The folder that a link's target names, from the link's folder. Each name on the way is looked at
+// before it is entered, and a link among them is followed only by the rule, as the link to the file is.
+std::optional<FileDescriptor> OpenFolderByRule(int base, const std::string& path, int& links,
+                                               std::string* why) {
+  FileDescriptor folder(openat(base, path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (size_t start = 0; folder.IsOpen() && start < path.size();) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, slash - start);
+    start = slash + 1;
+    if (name.empty() || name == ".") continue;
+
+    struct stat status {};
+    if (fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (S_ISLNK(status.st_mode)) {
+      const std::optional<std::string> target = ReadLinkByRule(folder.Get(), name, status, links, why);
+      if (!target) return std::nullopt;
+      std::optional<FileDescriptor> next = OpenFolderByRule(folder.Get(), *target, links, why);
+      if (!next) return std::nullopt;
+      folder = std::move(*next);
+      continue;
     }
-    if (fstatat(at->folder.Get(), at->name.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0 ||
-        read.st_dev != at->status.st_dev || read.st_ino != at->status.st_ino ||
-        read.st_uid != at->status.st_uid) {
+    FileDescriptor next(openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat entered {};
+    if (next.IsOpen() && (fstat(next.Get(), &entered) != 0 || entered.st_dev != status.st_dev ||
+                          entered.st_ino != status.st_ino)) {
       Refuse(why, kChangedLink, ELOOP);
       return std::nullopt;
     }
-    target.resize(length);
+    folder = std::move(next);
+  }
+  if (!folder.IsOpen()) return std::nullopt;
+  return folder;
+}
 
-    std::optional<Destination> next = OpenFolderOf(at->folder.Get(), target);
-    if (next) next->throughLink = true;
-    at = std::move(next);
+// Follows the links under the name, and in the way of their targets, that the rule allows.
+std::optional<Destination> Follow(const std::string& path, std::string* why) {
+  std::optional<Destination> at = OpenFolderOf(path);
+  for (int links = 0; at && at->exists && S_ISLNK(at->status.st_mode);) {
+    const std::optional<std::string> target =
+        ReadLinkByRule(at->folder.Get(), at->name, at->status, links, why);
+    if (!target) return std::nullopt;
+    auto [folderPath, name] = SplitPath(*target);
+    std::optional<FileDescriptor> folder = OpenFolderByRule(at->folder.Get(), folderPath, links, why);
+    if (!folder) return std::nullopt;
+    at = Look(std::move(*folder), std::move(name));
+    if (at) at->throughLink = true;
   }
   return at;
 }
@@ -134,30 +184,65 @@ bool IsUsable(const Destination& destination, std::string* why) {
 
 }  // namespace
 
-FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string* why) {
-  if (why) why->clear();
-  const std::optional<Destination> destination = Follow(path, why);
-  if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
+namespace {
 
-  const bool truncate = (flags & O_TRUNC) != 0;
-  FileDescriptor file(openat(destination->folder.Get(), destination->name.c_str(),
-                             (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+// Opens a name that was looked at, with open()'s flags less O_TRUNC. A handle that opens nothing comes
+// first, and only a regular file is then opened through it, so that whatever is swapped in after the
+// look is never opened; a free name is created, and whatever has come there since is not.
+FileDescriptor OpenLookedAt(const Destination& destination, int flags, mode_t mode, std::string* why) {
+  const int folder = destination.folder.Get();
+  const char* name = destination.name.c_str();
+  const int opening = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOCTTY | O_CLOEXEC;
+  if (!destination.exists && (flags & O_CREAT)) {
+    FileDescriptor created(openat(folder, name, opening | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+    if (created.IsOpen() || errno != EEXIST) return created;
+  }
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+    errno = EEXIST;
+    return FileDescriptor();
+  }
+
+  const FileDescriptor handle(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  if (!handle.IsOpen() || fstat(handle.Get(), &status) != 0) return FileDescriptor();
+  if (S_ISLNK(status.st_mode)) {
+    Refuse(why, kChangedLink, ELOOP);
+    return FileDescriptor();
+  }
+  if (!S_ISREG(status.st_mode)) {
+    Refuse(why, KindOf(status.st_mode, destination.throughLink), EINVAL);
+    return FileDescriptor();
+  }
+  FileDescriptor file(open(strprintf("/proc/self/fd/%d", handle.Get()).c_str(), opening));
+  if (file.IsOpen() || errno != ENOENT) return file;
+
+  // Without /proc, the name is opened again without waiting, and must still be a regular file.
+  file = FileDescriptor(openat(folder, name, opening | O_NOFOLLOW | O_NONBLOCK));
+  struct stat opened {};
   if (!file.IsOpen()) {
     if (errno == ELOOP) Refuse(why, kChangedLink, ELOOP);
     return file;
   }
-
-  // Whatever was swapped in after the look.
-  struct stat status {};
-  if (fstat(file.Get(), &status) != 0) return FileDescriptor();
-  if (!S_ISREG(status.st_mode)) {
-    Refuse(why, KindOf(status.st_mode, destination->throughLink), EINVAL);
+  if (fstat(file.Get(), &opened) != 0) return FileDescriptor();
+  if (!S_ISREG(opened.st_mode)) {
+    Refuse(why, KindOf(opened.st_mode, destination.throughLink), EINVAL);
     return FileDescriptor();
   }
   const int statusFlags = fcntl(file.Get(), F_GETFL);
   if (statusFlags == -1 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
     return FileDescriptor();
-  if (truncate && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
+  return file;
+}
+
+}  // namespace
+
+FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string* why) {
+  if (why) why->clear();
+  const std::optional<Destination> destination = Follow(path, why);
+  if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
+
+  FileDescriptor file = OpenLookedAt(*destination, flags, mode, why);
+  if (file.IsOpen() && (flags & O_TRUNC) && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
   return file;
 }
 
@@ -207,7 +292,7 @@ std::string FileDetail(const std::string& path, const std::string& why) {
 
 FileReplacement FileReplacement::OfName(const std::string& path) {
   FileReplacement replacement;
-  std::optional<Destination> destination = OpenFolderOf(AT_FDCWD, path);
+  std::optional<Destination> destination = OpenFolderOf(path);
   if (!destination) return replacement;
   const bool isLink = destination->exists && S_ISLNK(destination->status.st_mode);
   if ((!isLink && !IsUsable(*destination, nullptr)) || !IsWritable(*destination)) return replacement;

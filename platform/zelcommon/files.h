@@ -38,8 +38,10 @@ bool WriteAll(int fd, std::string_view content);
 // A symbolic link under such a name is followed only when it belongs to the user that the component
 // runs as, or to the owner of the folder that holds the link: the rule that Linux applies to links in
 // sticky, world-writable folders, here applied in every folder. So is each further link that it leads
-// to, up to kLinksFollowed. What the name comes to must be a regular file: a FIFO, device, socket or
-// directory is refused before it is opened, so nothing waits for it or acts on being opened.
+// to, in the folders of its target too, up to kLinksFollowed in all; the folders of the path that the
+// caller gives are the caller's. What the name comes to must be a regular file: a FIFO, device, socket
+// or directory is refused before it is opened, also when it is swapped in after the look, so nothing
+// waits for it or acts on being opened.
 //
 // A refusal leaves errno set (ELOOP for a link, EINVAL for what is no regular file) and, when `why` is
 // given, a text for an error's detail in it, such as "a link that belongs to another user". An
@@ -47,8 +49,8 @@ bool WriteAll(int fd, std::string_view content);
 inline constexpr int kLinksFollowed = 8;
 
 // Opens the file; the flags are open()'s. O_TRUNC empties it only once it is known to be a regular
-// one; O_CREAT creates it where the links lead. It never waits in open(), and the descriptor blocks
-// again as usual for reads and writes.
+// one; O_CREAT creates it where the links lead, when nothing stands there. It never waits in open(),
+// and the descriptor blocks as usual for reads and writes.
 FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666,
                                std::string* why = nullptr);
 

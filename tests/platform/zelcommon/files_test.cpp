@@ -6,8 +6,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/zelcommon/translate.h"
 #include "platform/zelcommon/xmlobject.h"
@@ -84,12 +88,45 @@ TEST_F(Files, RegularOpeningRefusesFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
   EXPECT_EQ(ReadRegularFile("dangling", &why), std::nullopt);
   EXPECT_EQ(why, "");
   EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(OpenRegularFile("dangling", O_WRONLY | O_CREAT).IsOpen());
+  EXPECT_TRUE(fs::is_regular_file("folder/absent"));
 
   EXPECT_EQ(ReadRegularFile("folder/list"), "earlier");
   const FileDescriptor emptied = OpenRegularFile("folder/list", O_WRONLY | O_TRUNC);
   ASSERT_TRUE(emptied.IsOpen());
   EXPECT_EQ(fcntl(emptied.Get(), F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(ReadWholeFile("folder/list"), "");
+}
+
+// Somebody swaps a FIFO with the file under the name, again and again, to have it there between the
+// look and the opening. It is never opened: a writer that waits for its reader waits on.
+TEST_F(Files, FifoSwappedInUnderTheNameIsNeverOpened) {
+  using namespace std::chrono_literals;
+  sim::WriteFile("list", "list");
+  ASSERT_EQ(mkfifo("swapped", 0600), 0);
+  ASSERT_EQ(link("swapped", "writer's end"), 0);
+  std::atomic<bool> released = false;
+  std::thread writer([&] {
+    const FileDescriptor end(open("writer's end", O_WRONLY | O_CLOEXEC));
+    released = true;
+  });
+  std::atomic<bool> swapping = true;
+  std::thread swapper([&] {
+    while (swapping) (void)renameat2(AT_FDCWD, "list", AT_FDCWD, "swapped", RENAME_EXCHANGE);
+  });
+
+  for (const auto end = std::chrono::steady_clock::now() + 2s;
+       !released && std::chrono::steady_clock::now() < end;) {
+    for (const char* name : {"list", "swapped"}) {
+      const std::optional<std::string> content = ReadRegularFile(name);
+      EXPECT_TRUE(!content || content == "list") << name;
+    }
+  }
+  swapping = false;
+  swapper.join();
+  EXPECT_FALSE(released);
+  const FileDescriptor reader(open("writer's end", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  writer.join();
 }
 
 // A site keeps a shared copy and links to it; somebody else plants a link to make root read or
@@ -115,6 +152,13 @@ TEST_F(Files, LinksAreFollowedOnlyWhenTheyBelongToTheUserOrTheFoldersOwner) {
   link("shared/list", "chain0");
   for (int i = 1; i <= kLinksFollowed; ++i)
     link("chain" + std::to_string(i - 1), "chain" + std::to_string(i));
+  // A link to a file is followed only as far as the links in the way of its target let it.
+  link("shared", "own folder");
+  link("shared", "foreign folder", true);
+  link("own folder/list", "own through own folder");
+  link("foreign folder/list", "own through foreign folder");
+  link(fs::absolute("foreign folder/list"), "own through foreign folder absolutely");
+  link("foreign folder/../shared/list", "own through foreign folder and back");
 
   const std::pair<const char*, const char*> cases[] = {
       {"own", ""},
@@ -125,6 +169,10 @@ TEST_F(Files, LinksAreFollowedOnlyWhenTheyBelongToTheUserOrTheFoldersOwner) {
       {"own to foreign", kForeign},
       {"chain7", ""},
       {"chain8", "a chain of too many links"},
+      {"own through own folder", ""},
+      {"own through foreign folder", kForeign},
+      {"own through foreign folder absolutely", kForeign},
+      {"own through foreign folder and back", kForeign},
   };
   for (const auto& [path, reason] : cases) {
     std::string why = "not cleared";
