@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "platform/zelcommon/text.h"
 
@@ -264,9 +265,10 @@ std::optional<std::string> ReadToEnd(const FileDescriptor& file) {
   return std::nullopt;
 }
 
-std::optional<mode_t> PermissionsToKeep(const Destination& destination) {
+// The earlier regular file under the name, whose permissions the new one takes.
+std::optional<struct stat> EarlierFile(const Destination& destination) {
   if (!destination.exists || !S_ISREG(destination.status.st_mode)) return std::nullopt;
-  return destination.status.st_mode & ACCESSPERMS;
+  return destination.status;
 }
 
 // Whether an existing regular file may be replaced: a rename would replace one that is protected
@@ -296,7 +298,7 @@ FileReplacement FileReplacement::OfName(const std::string& path) {
   if (!destination) return replacement;
   const bool isLink = destination->exists && S_ISLNK(destination->status.st_mode);
   if ((!isLink && !IsUsable(*destination, nullptr)) || !IsWritable(*destination)) return replacement;
-  return {std::move(destination->folder), std::move(destination->name), PermissionsToKeep(*destination)};
+  return {std::move(destination->folder), std::move(destination->name), EarlierFile(*destination), false};
 }
 
 FileReplacement FileReplacement::OfFile(const std::string& path, std::string* why) {
@@ -304,16 +306,20 @@ FileReplacement FileReplacement::OfFile(const std::string& path, std::string* wh
   FileReplacement replacement;
   std::optional<Destination> destination = Follow(path, why);
   if (!destination || !IsUsable(*destination, why) || !IsWritable(*destination)) return replacement;
-  return {std::move(destination->folder), std::move(destination->name), PermissionsToKeep(*destination)};
+  // A shared copy stays the site's, as it would have been written in place.
+  return {std::move(destination->folder), std::move(destination->name), EarlierFile(*destination), true};
 }
 
-FileReplacement::FileReplacement(FileDescriptor folder, std::string name, std::optional<mode_t> permissions) {
+FileReplacement::FileReplacement(FileDescriptor folder, std::string name, std::optional<struct stat> earlier,
+                                 bool keepOwner) {
   std::string beside = strprintf("%s.%08x", name.c_str(), std::random_device()());
   FileDescriptor file(openat(folder.Get(), beside.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
   if (!file.IsOpen()) return;
-  // Result ignored: some file systems have no permissions to keep.
-  if (permissions) fchmod(file.Get(), *permissions);
+  // Results ignored: some file systems have no owners or permissions to keep. The owner first, since a
+  // change of owner may clear permission bits.
+  if (earlier && keepOwner) std::ignore = fchown(file.Get(), earlier->st_uid, earlier->st_gid);
+  if (earlier) fchmod(file.Get(), earlier->st_mode & ACCESSPERMS);
   folder_ = std::move(folder);
   name_ = std::move(name);
   beside_ = std::move(beside);

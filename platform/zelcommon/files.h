@@ -1,6 +1,7 @@
 // Descriptors that close themselves, and files read and replaced as a whole.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -74,7 +75,8 @@ class FileReplacement {
   // left alone, and so is a regular file that cannot be written: the replacement is then not open.
   static FileReplacement OfName(const std::string& path);
   // Replaces the regular file that the name leads to, following links as OpenRegularFile does: the
-  // links stay links, and the file at their end is replaced whole. A refusal is as OpenRegularFile's.
+  // links stay links, and the file at their end is replaced whole, keeping its owner and permissions. A
+  // refusal is as OpenRegularFile's.
   static FileReplacement OfFile(const std::string& path, std::string* why = nullptr);
 
   FileReplacement(FileReplacement&& other) noexcept;
@@ -90,8 +92,10 @@ class FileReplacement {
 
  private:
   FileReplacement() = default;
-  // Opens the new file beside the name in the folder, with the permissions to keep, if any.
-  FileReplacement(FileDescriptor folder, std::string name, std::optional<mode_t> permissions);
+  // Opens the new file beside the name in the folder. It takes the permissions of the earlier file, if
+  // any, and its owner too when asked.
+  FileReplacement(FileDescriptor folder, std::string name, std::optional<struct stat> earlier,
+                  bool keepOwner);
 
   FileDescriptor folder_;  // The folder that holds the name; opened for paths only.
   std::string name_;

@@ -209,6 +209,25 @@ TEST_F(Files, ReplacementThroughALinkReplacesWhereItLeads) {
     EXPECT_FALSE(name.starts_with("link.") || name.starts_with("dangling.")) << name;
 }
 
+// A shared copy rewritten through a link stays the site's; a file made afresh is the component's own.
+TEST_F(Files, RewrittenFileKeepsItsOwnerAndAFileMadeAfreshDoesNot) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  const auto owner = [](const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 ? status.st_uid : static_cast<uid_t>(-1);
+  };
+  for (const char* path : {"shared/list", "afresh"}) {
+    sim::WriteFile(path, "earlier");
+    ASSERT_EQ(chown(path, support::kForeignUser, static_cast<gid_t>(-1)), 0);
+  }
+  fs::create_symlink("shared/list", "link");
+
+  EXPECT_TRUE(ReplaceRegularFile("link", "later"));
+  EXPECT_TRUE(ReplaceWholeFile("afresh", "later"));
+  EXPECT_EQ(owner("shared/list"), support::kForeignUser);
+  EXPECT_EQ(owner("afresh"), geteuid());
+}
+
 TEST_F(Files, XmlThatCannotBeLoadedLeavesTheElementAlone) {
   ASSERT_TRUE(XmlObject("<list><mac>1</mac></list>").SaveToFile("good.xml"));
   sim::WriteFile("./cut.xml", "<list><mac>");
