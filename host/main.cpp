@@ -63,8 +63,8 @@ std::string Sentence(const CLI::App& parser, const CLI::Error& error) {
 ExitStatus Main(int argc, char** argv) {
   CLI::App app("Finds this machine's Ethernet adapters and tests them.", "lanprobe-host");
   app.footer(
-      "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, or a "
-      "parameter value that a test refused.");
+      "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, a "
+      "parameter value that a test refused, or results that could not be written.");
   app.require_subcommand(1);
   app.failure_message([](const CLI::App* parser, const CLI::Error& error) {
     return "lanprobe-host: " + Sentence(*parser, error) + "\n" + parser->help();
