@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/paths.h"
 #include "tests/support/program.h"
@@ -41,6 +43,27 @@ TEST(Install, TheStandInGivesWayToBroadcomsLibrary) {
   ASSERT_EQ(InstallInto(prefix.Path()), 0);
   EXPECT_EQ(std::filesystem::file_size("lib/libbmapi_x64.so.6"), 6);
   EXPECT_FALSE(std::filesystem::exists("lib/lanprobe-stand-in"));
+}
+
+// Coverage, linters and packaging rules leave such folders out as test code.
+TEST(Layout, NoProductFileLivesInAFolderThatToolsTakeForTests) {
+  namespace fs = std::filesystem;
+  const fs::path source = SOURCE_DIR;
+  std::vector<std::string> found;
+  for (auto entry = fs::recursive_directory_iterator(source); entry != fs::recursive_directory_iterator();
+       ++entry) {
+    if (!entry->is_directory()) continue;
+    const fs::path& path = entry->path();
+    const std::string name = path.filename();
+    const bool outside =
+        path.parent_path() == source && (name == "tests" || name[0] == '.' || name == "build");
+    if (outside || fs::equivalent(path, BUILD_DIR)) {
+      entry.disable_recursion_pending();
+    } else if (name == "test" || name == "tests" || name == "fixtures" || name == "mocks") {
+      found.push_back(fs::relative(path, source));
+    }
+  }
+  EXPECT_THAT(found, testing::IsEmpty());
 }
 
 }  // namespace

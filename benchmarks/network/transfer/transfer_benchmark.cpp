@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "network/tests/filehelper.h"
+#include "network/stack/filehelper.h"
 #include "sim/machine.h"
 #include "tests/support/paths.h"
 #include "tests/support/program.h"

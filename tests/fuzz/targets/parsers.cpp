@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "framework/numericparameter.h"
-#include "network/tests/filehelper.h"
-#include "network/tests/httpresponse.h"
-#include "network/tests/icmp.h"
+#include "network/stack/filehelper.h"
+#include "network/stack/httpresponse.h"
+#include "network/stack/icmp.h"
 #include "platform/zelcommon/errors.h"
 #include "sim/machine.h"
 #include "tests/fuzz/targets/target.h"

@@ -3,8 +3,8 @@
 
 #include "network/networkdevice.h"
 #include "network/rawsocket.h"
-#include "network/tests/pingtest.h"
-#include "network/tests/woltest.h"
+#include "network/stack/pingtest.h"
+#include "network/stack/woltest.h"
 #include "platform/zelcommon/trace.h"
 #include "sim/machine.h"
 

@@ -1,5 +1,5 @@
 // ICMP messages, byte for byte.
-#include "network/tests/icmp.h"
+#include "network/stack/icmp.h"
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 // The tests of the MAC address, on addresses that no interface of the kernel can have.
 #include <gmock/gmock.h>
 
-#include "network/tests/dupmactest.h"
-#include "network/tests/macformattest.h"
-#include "network/tests/maclisttests.h"
+#include "network/stack/dupmactest.h"
+#include "network/stack/macformattest.h"
+#include "network/stack/maclisttests.h"
 #include "platform/zelcommon/files.h"
 #include "sim/machine.h"
 

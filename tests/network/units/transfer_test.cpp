@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "network/tests/filedownload.h"
-#include "network/tests/filehelper.h"
-#include "network/tests/httpresponse.h"
+#include "network/stack/filedownload.h"
+#include "network/stack/filehelper.h"
+#include "network/stack/httpresponse.h"
 #include "platform/zelcommon/errors.h"
 #include "sim/machine.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "network/tests/wolhooks.h"
+#include "network/stack/wolhooks.h"
 
 namespace {
 

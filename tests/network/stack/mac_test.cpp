@@ -1,0 +1,191 @@
+// The tests of the MAC address against lists.
+#include <filesystem>
+
+#include "sim/machine.h"
+#include "tests/network/stack/outcome.h"
+#include "tests/support/planted.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+class MacTests : public testing::Test {
+ protected:
+  sim::Machine machine{"15b3:1003,mac=00:1a:2b:3c:4d:5e", "15b3:1003,mac=00:1a:2b:3c:4d:5f"};
+  support::Component component;
+};
+
+TEST_F(MacTests, RangeListComparesTwoOctetsAndBadListFour) {
+  std::filesystem::create_directory("/tmp/lists");
+  const support::ScopedVariable directory("RUDEZODADUVUZUZOZ", "/tmp/lists/");
+  EXPECT_EQ(Outcome(component, "MACRangeTest"), "File not found|/tmp/lists/macrange.xml");
+  EXPECT_EQ(Outcome(component, "MACBadAddrTest"), "File not found|/tmp/lists/mallist.xml");
+
+  const std::pair<const char*, const char*> ranges[] = {
+      {"<maclist><mac>00-1B-2B</mac><mac>00-1A-FF</mac><mac>short</mac></maclist>", "passed"},
+      {"<maclist><mac>00-1a-2b</mac><mal>00-1A-2B</mal></maclist>", "Did not match range|"},
+      {"<maclist><mac>00-1A-2</mac><mac>00-1A-2B</mac></maclist>",
+       "Invalid MAC format|/tmp/lists/macrange.xml"},
+      {"<mallist><mac>00-1A-2B</mac></mallist>", "Maclist tag not found|"},
+  };
+  for (const auto& [list, outcome] : ranges) {
+    sim::WriteFile("/tmp/lists/macrange.xml", list);
+    EXPECT_EQ(Outcome(component, "MACRangeTest"), outcome) << list;
+  }
+
+  const std::pair<const char*, const char*> badAddresses[] = {
+      {"<mallist><mal>00-1A-2B-3D-4D-5E</mal><mal>00-1A-2B-3C</mal></mallist>", "passed"},
+      {"<mallist><mal>00-1A-2B-3C-00-00</mal></mallist>", "Bad MAC Address found|"},
+  };
+  for (const auto& [list, outcome] : badAddresses) {
+    sim::WriteFile("/tmp/lists/mallist.xml", list);
+    EXPECT_EQ(Outcome(component, "MACBadAddrTest"), outcome) << list;
+  }
+}
+
+TEST_F(MacTests, WhiteSpaceAroundAListEntryIsNoPartOfIt) {
+  std::filesystem::create_directory("/tmp/lists");
+  const support::ScopedVariable directory("RUDEZODADUVUZUZOZ", "/tmp/lists/");
+  struct Case {
+    const char* test;
+    const char* list;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"MACRangeTest", "<maclist>\n  <mac>\n    00-1A-2B\n  </mac>\n</maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac>\t00-1A-2B-3C-4D-5E\t</mac></maclist>", "passed"},
+      {"MACRangeTest", "<maclist>\r\n<mac>\r\n00-1A-2B\r\n</mac>\r\n</maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac>00-1A-2B</mac></maclist>", "passed"},
+      {"MACRangeTest", "<maclist><mac> 00 -1A-2B </mac></maclist>", "Did not match range|"},
+      {"MACRangeTest", "<maclist><mac>  \t \r\n \t  </mac><mac>00-1A-2B</mac></maclist>",
+       "Invalid MAC format|/tmp/lists/macrange.xml"},
+      {"MACBadAddrTest", "<mallist>\n  <mal>\n    00-1A-2B-3C-4D-10\n  </mal>\n</mallist>",
+       "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist><mal>\t\t00-1A-2B-3C-00-00</mal></mallist>", "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist>\r\n  <mal>\r\n00-1A-2B-3C-4D-5E\r\n</mal>\r\n</mallist>",
+       "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist><mal>00-1A-2B-3C-FF-FF</mal></mallist>", "Bad MAC Address found|"},
+      {"MACBadAddrTest", "<mallist>\n  <mal>\n    00-1A-2B-3D-4D-5E\n  </mal>\n</mallist>", "passed"},
+      {"MACBadAddrTest", "<mallist><mal>\n\t\t\t\t\t\t\t\n</mal></mallist>",
+       "Invalid MAC format|/tmp/lists/mallist.xml"},
+  };
+  for (const auto& [test, list, outcome] : cases) {
+    const bool range = std::string(test) == "MACRangeTest";
+    sim::WriteFile(range ? "/tmp/lists/macrange.xml" : "/tmp/lists/mallist.xml", list);
+    EXPECT_EQ(Outcome(component, test), outcome) << list;
+  }
+}
+
+TEST_F(MacTests, DuplicateListRecordsEachAddressOnce) {
+  for (const char* device : {"eth0", "eth1", "eth0"}) {
+    EXPECT_EQ(Outcome(component, "dupMacTest", {}, device), "passed");
+  }
+  EXPECT_THAT(*ReadWholeFile("dupmaclist.xml"),
+              testing::HasSubstr(R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"
+                                 R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/></DUPMACAddressList>)"));
+}
+
+TEST_F(MacTests, DuplicateListKeepsItsDeclarationAndComments) {
+  const std::string known = R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/>)";
+  const std::string added = R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::string first = R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::pair<std::string, std::string> lists[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- lines 3 and 4 -->\n<DUPMACAddressList>\n"
+       "  <!-- line 3 -->\n  " +
+           known + "\n</DUPMACAddressList>\n<!-- checked -->\n",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- lines 3 and 4 -->\n<DUPMACAddressList>\n"
+       "  <!-- line 3 -->\n  " +
+           known + "\n  " + added + "\n</DUPMACAddressList>\n<!-- checked -->\n"},
+      {"<?xml version='1.0'?><DUPMACAddressList />",
+       "<?xml version='1.0'?><DUPMACAddressList >" + first + "</DUPMACAddressList>"},
+      {"<DUPMACAddressList><!-- <MACAddress MAC=\"00-1A-2B-3C-4D-5E\"/></DUPMACAddressList> -->"
+       "</DUPMACAddressList>\n",
+       "<DUPMACAddressList><!-- <MACAddress MAC=\"00-1A-2B-3C-4D-5E\"/></DUPMACAddressList> -->" + first +
+           "</DUPMACAddressList>\n"},
+      {"<DUPMACAddressList note='a > b'>\r\n\t<line><MACAddress MAC='00-1A-2B-3C-4D-01'/></line><![CDATA[<]]>"
+       "\r\n</DUPMACAddressList><!--x-->",
+       "<DUPMACAddressList note='a > b'>\r\n\t<line><MACAddress MAC='00-1A-2B-3C-4D-01'/></line>" + added +
+           "<![CDATA[<]]>\r\n</DUPMACAddressList><!--x-->"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- Gr\xFC\xDF"
+       "e --><DUPMACAddressList></DUPMACAddressList>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- Gr\xFC\xDF"
+       "e --><DUPMACAddressList>" +
+           first + "</DUPMACAddressList>"},
+      {"<DUPMACAddressList>\n  " + known + "\n</DUPMACAddressList>\n",
+       "<DUPMACAddressList>" + known + added + "</DUPMACAddressList>\n"},
+  };
+  for (const auto& [list, extended] : lists) {
+    sim::WriteFile("./dupmaclist.xml", list);
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed") << list;
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), extended) << list;
+  }
+}
+
+TEST_F(MacTests, DuplicateListThatFailsTheTestStaysAsItIs) {
+  const std::string entry = R"(<MACAddress MAC="00-1A-2B-3C-4D-5E"/>)";
+  const std::pair<std::string, const char*> cases[] = {
+      {"<DUPMACAddressList>" + entry + entry + "</DUPMACAddressList>", "Duplicate mac address found|"},
+      {"<DUPMACAddressList>" + entry, "Invalid xml format|"},
+      {"<Other/>", "Invalid xml format|"},
+      {"", "Invalid xml format|"},
+  };
+  for (const auto& [list, outcome] : cases) {
+    sim::WriteFile("./dupmaclist.xml", list);
+    EXPECT_EQ(Outcome(component, "dupMacTest"), outcome) << list;
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), list);
+  }
+}
+
+struct ListCase {
+  const char *test, *name, *list, *message;
+};
+const ListCase kListCases[] = {
+    {"MACRangeTest", "macrange.xml", "<maclist><mac>00-1A-2B</mac></maclist>", "File not found"},
+    {"MACBadAddrTest", "mallist.xml", "<mallist/>", "File not found"},
+    {"dupMacTest", "dupmaclist.xml", "<DUPMACAddressList/>", "Invalid xml format"},
+};
+
+// Someone who shares the working directory puts a link or a FIFO under a list's name. The linked
+// lists would pass, and the duplicate list would gain the address.
+TEST_F(MacTests, PlantedListIsRefusedAndWhatItLeadsToIsKept) {
+  for (const auto& [test, name, list, message] : kListCases) {
+    for (const support::Plant plant : support::ForeignPlants()) {
+      const support::PlantedName planted(name, plant, list);
+      const support::Deadline deadline(60);
+      const char* why = plant == support::Plant::kFifo ? "a FIFO" : "a link that belongs to another user";
+      EXPECT_EQ(Outcome(component, test), std::string(message) + "|./" + name + ": " + why)
+          << planted.Describe();
+      EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
+    }
+  }
+}
+
+// A site keeps one shared copy of each list and links to it: the lists are read there, and the
+// duplicate list gains each address there, the link staying a link.
+TEST_F(MacTests, ListsKeptAsTheSitesOwnLinksAreReadAndWrittenWhereTheyLead) {
+  for (const auto& [test, name, list, message] : kListCases) {
+    const support::PlantedName planted(name, support::Plant::kLink, list);
+    EXPECT_EQ(Outcome(component, test), "passed") << test;
+    EXPECT_TRUE(planted.StandsUnderItsName()) << test;
+  }
+
+  // A list with notes is extended in its own text; one that does not exist yet begins where the link leads.
+  for (const support::Plant plant : support::kOwnLinks) {
+    const support::PlantedName planted("dupmaclist.xml", plant, "<!-- shared -->\n<DUPMACAddressList/>\n");
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+    EXPECT_EQ(Outcome(component, "dupMacTest", {}, "eth1"), "passed");
+    EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+    EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
+    const std::string shared = ReadWholeFile(planted.Target()).value_or("");
+    EXPECT_EQ(shared.starts_with("<!-- shared -->"), plant == support::Plant::kLink) << shared;
+    EXPECT_THAT(shared, testing::HasSubstr(R"(<MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"));
+    EXPECT_THAT(shared, testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/>)"));
+    EXPECT_EQ(ListDirectory(planted.Target().parent_path()).size(), 1u) << planted.Describe();
+  }
+}
+
+TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
+  std::filesystem::current_path("/proc");
+  EXPECT_EQ(Outcome(component, "dupMacTest"), "Error open file|./dupmaclist.xml");
+}
+
+}  // namespace
