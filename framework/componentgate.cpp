@@ -1,14 +1,13 @@
 // The component's gate: the counts of looking and parked threads, and the changing thread.
 #include "framework/componentgate.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "framework/failure.h"
 
 namespace {
-
-constexpr std::chrono::microseconds kPoll{100};
 
 enum class Stance { kIdle, kLooking, kParked };
 
@@ -21,6 +20,7 @@ struct GateState {
 };
 
 std::mutex gateMutex;
+std::condition_variable countsChanged;  // Of a thread other than the changer, while a change is under way.
 GateState gate;
 
 // Of this thread: its cancels under way, and whether the innermost scope is one of them.
@@ -34,12 +34,16 @@ Stance StanceOfThisThread() {
 
 int& CountOf(Stance stance) { return stance == Stance::kLooking ? gate.looking : gate.parked; }
 
-// Under gateMutex: moves this thread's count from the stance it had to the one it has now.
+bool SomeoneChanges() { return gate.changer != std::thread::id(); }
+
+// Under gateMutex: moves this thread's count from the stance it had to the one it has now, and wakes a
+// change that waits for the counts.
 void Recount(Stance before) {
   const Stance after = StanceOfThisThread();
   if (before == after) return;
   if (before != Stance::kIdle) --CountOf(before);
   if (after != Stance::kIdle) ++CountOf(after);
+  if (SomeoneChanges()) countsChanged.notify_all();
 }
 
 // Under gateMutex: the other threads', this thread's own stance left out.
@@ -54,16 +58,23 @@ void EndChange() {
 
 }  // namespace
 
+// A cancel that finds another thread's change under way touches nothing of the component, and so is
+// not counted: the change waits only for the look-ups that were under way when it began.
 CancelUnderWay::CancelUnderWay() : outerWasCancel_(innermostIsCancel) {
   const std::lock_guard lock(gateMutex);
+  if (SomeoneChanges() && gate.changer != std::this_thread::get_id()) {
+    change_ = gate.change;
+    return;
+  }
+  counted_ = true;
   const Stance before = StanceOfThisThread();
   ++cancelsOfThisThread;
   innermostIsCancel = true;
   Recount(before);
-  if (gate.changer != std::thread::id() && gate.changer != std::this_thread::get_id()) change_ = gate.change;
 }
 
 CancelUnderWay::~CancelUnderWay() {
+  if (!counted_) return;
   const std::lock_guard lock(gateMutex);
   const Stance before = StanceOfThisThread();
   --cancelsOfThisThread;
@@ -96,32 +107,23 @@ HostCall::~HostCall() {
 
 Changing::Changing(ComponentChange change) {
   const bool ofLife = change == ComponentChange::kLife;
-  {
-    const std::lock_guard lock(gateMutex);
-    const std::thread::id self = std::this_thread::get_id();
-    if (gate.changer != std::thread::id() && gate.changer != self)
-      throw ComponentBusy("another thread changes the component");
-    if (ofLife && OtherThreads(Stance::kParked) > 0)
-      throw ComponentBusy("a cancel of another thread has not been answered yet");
-    if (gate.depth++ == 0) {
-      gate.changer = self;
-      gate.change = change;
-    }
+  std::unique_lock lock(gateMutex);
+  const std::thread::id self = std::this_thread::get_id();
+  if (SomeoneChanges() && gate.changer != self) throw ComponentBusy("another thread changes the component");
+  const auto refused = [&] { return ofLife && OtherThreads(Stance::kParked) > 0; };
+  if (refused()) throw ComponentBusy("a cancel of another thread has not been answered yet");
+  if (gate.depth++ == 0) {
+    gate.changer = self;
+    gate.change = change;
   }
-  const auto deadline = std::chrono::steady_clock::now() + kLongestLook;
-  for (;;) {
-    {
-      const std::lock_guard lock(gateMutex);
-      const bool refused = ofLife && OtherThreads(Stance::kParked) > 0;
-      if (!refused && OtherThreads(Stance::kLooking) == 0) return;
-      if (refused || std::chrono::steady_clock::now() >= deadline) {
-        EndChange();
-        throw ComponentBusy(refused ? "a cancel of another thread has not been answered yet"
-                                    : "a cancel of another thread takes too long");
-      }
-    }
-    std::this_thread::sleep_for(kPoll);
-  }
+  // From here no other thread begins a look-up: the wait ends with the longest of those under way (one
+  // that comes back from the callback looks again for a moment, to make its answer).
+  const bool settled = countsChanged.wait_for(
+      lock, kLongestLook, [&] { return refused() || OtherThreads(Stance::kLooking) == 0; });
+  if (settled && !refused()) return;
+  EndChange();
+  throw ComponentBusy(settled ? "a cancel of another thread has not been answered yet"
+                              : "a cancel of another thread takes too long");
 }
 
 Changing::~Changing() {

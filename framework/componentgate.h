@@ -10,10 +10,11 @@
 //
 // Every thread is, at each moment, idle, looking (its innermost scope is a cancel) or parked in the
 // callback (a host call inside a cancel). A change starts only when no other thread is changing, and
-// then waits until no other thread is looking: a cancel that starts after the change has begun is told
-// so and answers without touching the component, so the wait ends. A look takes microseconds and calls
-// nobody, so the wait is short; it is bounded all the same. A parked thread may wait for anything the
-// host likes, so nothing waits for it:
+// then waits until no other thread is looking. A cancel that starts after the change has begun is told
+// so, answers without touching the component and is not counted at all: the change waits, on a
+// condition variable, only for the look-ups that were under way when it began, however many cancels
+// follow them. A look takes microseconds and calls nobody, so the wait is short; it is bounded all the
+// same. A parked thread may wait for anything the host likes, so nothing waits for it:
 //   - a change of the component's life is refused at once while another thread is parked, and is
 //     refused when one parks during its wait, because the parked cancel's answer still needs the
 //     component;
@@ -48,6 +49,7 @@ class CancelUnderWay {
 
  private:
   bool outerWasCancel_;
+  bool counted_ = false;
   ComponentChange change_ = ComponentChange::kNone;
 };
 

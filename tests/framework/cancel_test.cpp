@@ -2,12 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "sim/machine.h"
 #include "tests/framework/samplefixture.h"
@@ -168,6 +170,47 @@ TEST(Cancel, NothingWaitsForAnotherThreadsCancelInTheCallbackAndTheComponentStay
 
   sample.OnEvent(nullptr);
   EXPECT_EQ(sample.Play("pass").state, "passed") << "the component is still there and runs its tests";
+}
+
+// A busy host: many threads cancel without pause while another replaces the component and identifies
+// its devices. A cancel that comes once a change has begun must not hold the change up, so none is
+// refused and none waits for more than a look-up, which is far below this.
+constexpr auto kLongestChange = std::chrono::milliseconds(500);
+
+TEST(Cancel, AStreamOfCancelsFromOtherThreadsNeitherRefusesNorHoldsUpAChange) {
+  const host::Library library(SamplePath());
+  Open(library, "<configuration/>");
+  ASSERT_THAT(Execute(library, "<id/>"), testing::HasSubstr("<idResult>"));
+
+  std::atomic<bool> done = false;
+  std::atomic<int> confirmations = 0;
+  std::vector<std::thread> cancelers;
+  for (int thread = 0; thread < 32; ++thread) {
+    cancelers.emplace_back([&] {
+      while (!done) confirmations += Execute(library, kSampleCancel).starts_with("<diagOutput");
+    });
+  }
+  int refusedInitializations = 0;
+  int refusedIdentifications = 0;
+  std::chrono::steady_clock::duration slowest{};
+  for (int round = 0; round < 10; ++round) {
+    slowest = std::max(slowest, TimeOf([&] { library.Initialize("<configuration/>"); }));
+    // A new component has found no device yet; the one that a refusal leaves still finds the test.
+    refusedInitializations += Execute(library, kSampleCancel).find("Device not found") == std::string::npos;
+    library.SetCallback(IgnoreEvent);
+    library.FreeLastSetCallbackResult();
+    std::string identification;
+    slowest = std::max(slowest, TimeOf([&] { identification = Execute(library, "<id/>"); }));
+    refusedIdentifications += identification.find("<idResult>") == std::string::npos;
+  }
+  done = true;
+  for (std::thread& canceler : cancelers) canceler.join();
+  library.Uninitialize(nullptr);
+
+  EXPECT_EQ(refusedInitializations, 0);
+  EXPECT_EQ(refusedIdentifications, 0);
+  EXPECT_LT(slowest, kLongestChange);
+  EXPECT_GT(confirmations, 0) << "the cancels found the test between the changes";
 }
 
 }  // namespace
