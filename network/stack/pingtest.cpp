@@ -115,8 +115,8 @@ bool NetCableTest::DoRun(const XmlObject& command) {
   return true;
 }
 
+// Judges the address that is pinged: "00.0.0.0" is no host either.
 bool NetCableTest::ValidIPAddress(const std::string& text) {
-  return text != kNoAddress && text.size() <= kLongestAddress &&
-         text.find_first_not_of("0123456789.") == std::string::npos && std::ranges::count(text, '.') == 3 &&
-         OctetsFit(text);
+  return text.size() <= kLongestAddress && text.find_first_not_of("0123456789.") == std::string::npos &&
+         std::ranges::count(text, '.') == 3 && OctetsFit(text) && DecimalAddress(text) != kNoAddress;
 }
