@@ -25,6 +25,10 @@ constexpr struct {
 
 [[noreturn]] void RefuseMalformed() { Refuse("Malformed expression, Check your parenthesis."); }
 
+// Thrown by a number or a step that leaves the range of a T, and turned into the refusal of the
+// whole text as out of range.
+struct Beyond {};
+
 // Brackets are evaluated by recursion, which this keeps shallow.
 void CheckSize(const std::string& text) {
   if (text.size() > kLongestExpression) RefuseMalformed();
@@ -57,11 +61,21 @@ std::string ReadGroup(const std::string& firstToken, StringTokenizer& tokenizer)
   return group.substr(1, group.size() - 2);
 }
 
+// Refuses an open bracket anywhere in the text, reading its operands as the evaluator does but
+// computing nothing.
+void CheckBrackets(const std::string& text) {
+  StringTokenizer tokenizer(text, "+-*/");
+  while (tokenizer.HasMoreTokens()) {
+    const std::string operand = tokenizer.NextToken();
+    if (operand.starts_with('(')) CheckBrackets(ReadGroup(operand, tokenizer));
+  }
+}
+
 // Callers compute each step in 64 bits, where nothing overflows. A step that a T cannot hold is
 // refused rather than wrapped: a sum that wraps back into the bounds would pass for the number.
 template <class T>
 T Checked(std::int64_t wide) {
-  if (wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max()) RefuseMalformed();
+  if (wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max()) throw Beyond();
   return static_cast<T>(wide);
 }
 
@@ -110,15 +124,29 @@ void NumericParameter<T>::SetValue(const std::string& text) {
   }
   value = CalculateFromString(text);
   const bool unreadable = value == 0 && text != "0";
-  if (unreadable || value < minValue || (maxValue > minValue && value > maxValue)) {
-    Refuse("You entered " + text + ", please enter a value between " + std::to_string(minValue) + " and " +
-           std::to_string(maxValue));
-  }
+  if (unreadable || value < minValue || (maxValue > minValue && value > maxValue)) RefuseOutOfRange(text);
+}
+
+template <class T>
+void NumericParameter<T>::RefuseOutOfRange(const std::string& text) const {
+  Refuse("You entered " + text + ", please enter a value between " + std::to_string(minValue) + " and " +
+         std::to_string(maxValue));
 }
 
 template <class T>
 T NumericParameter<T>::CalculateFromString(std::string text) const {
+  const std::string entered = text;
   std::erase(text, ' ');
+  try {
+    return Evaluate(text);
+  } catch (const Beyond&) {
+    CheckBrackets(text);  // A bracket error is told as such, wherever it stands.
+    RefuseOutOfRange(entered);
+  }
+}
+
+template <class T>
+T NumericParameter<T>::Evaluate(const std::string& text) const {
   CheckSize(text);
   StringTokenizer tokenizer(text, "+-*/");
   const auto nextOperand = [&]() -> std::int64_t { return ReplaceMaxMin(tokenizer.NextToken(), tokenizer); };
@@ -147,7 +175,7 @@ T NumericParameter<T>::CalculateFromString(std::string text) const {
 
 template <class T>
 T NumericParameter<T>::ReplaceMaxMin(const std::string& operand, StringTokenizer& tokenizer) const {
-  if (operand.starts_with('(')) return CalculateFromString(ReadGroup(operand, tokenizer));
+  if (operand.starts_with('(')) return Evaluate(ReadGroup(operand, tokenizer));
   if (operand == "MAX") return maxValue;
   if (operand == "MIN") return minValue;
   for (const auto& suffix : kSuffixes) {

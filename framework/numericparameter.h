@@ -30,13 +30,17 @@ class NumericParameter : public PersistentClass<NumericParameter<T>, Parameter> 
   std::string GetType() const override;
 
   // Knows + - * / and brackets, MIN and MAX, the suffixes K, M and G, and the prefix 0x. Nothing
-  // wraps. Throws FrontendError for a division by zero; and, as a malformed expression, for an open
-  // bracket, text that is absurdly long or deep, and a number or a step of the arithmetic that a T
-  // cannot hold.
+  // wraps. Throws FrontendError for a division by zero; as a malformed expression, for an open bracket
+  // and text that is absurdly long or deep; and, as out of range with the sentence of SetValue, for a
+  // number or a step of the arithmetic that a T cannot hold, unless the text has an open bracket.
   T CalculateFromString(std::string text) const;
 
  private:
   void MakeDefaultValueString() { defaultValueString = std::to_string(defaultValue); }
+  // "You entered ..., please enter a value between ...", with the text as it came.
+  [[noreturn]] void RefuseOutOfRange(const std::string& text) const;
+  // Of text without blanks; throws Beyond (a private type) for a number or a step that a T cannot hold.
+  T Evaluate(const std::string& text) const;
   T ReplaceMaxMin(const std::string& operand, StringTokenizer& tokenizer) const;
 
   T value = 0;

@@ -62,16 +62,16 @@ TEST(NumericParameter, RefusalsSayWhatIsWrong) {
   EXPECT_EQ(Outcome(Between(0, 9), "abc"), "You entered abc, please enter a value between 0 and 9");
 }
 
-// Nothing wraps: a literal, a suffix or an operation whose value leaves 32 bits is no number, and is
-// refused before the bounds are looked at.
-TEST(NumericParameter, AStepBeyondThirtyTwoBitsIsMalformed) {
-  const std::string kMalformed = "Malformed expression, Check your parenthesis.";
+// Nothing wraps: a literal, a suffix or an operation whose value leaves 32 bits is out of range,
+// whatever the bounds, and the sentence quotes the text as it came. A bracket error stays one.
+TEST(NumericParameter, AStepBeyondThirtyTwoBitsIsOutOfRange) {
   const char* const kBeyond[] = {
       "2147483647+2147483647+1002",
       "2147483648",
       "4294967306",
       "0x80000000",
       "2G",
+      " 2 G",
       "2097152K",
       "65536*65536",
       "1G*4+1",
@@ -80,11 +80,22 @@ TEST(NumericParameter, AStepBeyondThirtyTwoBitsIsMalformed) {
       "2147483647+1-1",
       "(0-2147483647-1)/(0-1)",
       "(1G+1G)/2",
+      "2G/0",
   };
   for (const char* text : kBeyond) {
-    EXPECT_EQ(Outcome(Between(10, 10000), text), kMalformed) << text;
-    EXPECT_EQ(Outcome(Between(INT_MIN, 0), text), kMalformed) << text;
+    EXPECT_EQ(Outcome(Between(10, 10000), text),
+              std::string("You entered ") + text + ", please enter a value between 10 and 10000");
+    EXPECT_EQ(Outcome(Between(INT_MIN, 0), text),
+              std::string("You entered ") + text + ", please enter a value between -2147483648 and 0");
   }
+
+  const std::pair<const char*, const char*> kOtherFaultsToo[] = {
+      {"2G+(1", "Malformed expression, Check your parenthesis."},
+      {"(2G", "Malformed expression, Check your parenthesis."},
+      {"2147483648*(3+(4)", "Malformed expression, Check your parenthesis."},
+      {"4/0+2G", "Please don't divide by zero."},
+  };
+  for (const auto& [text, detail] : kOtherFaultsToo) EXPECT_EQ(Outcome(Between(10, 10000), text), detail);
 
   const std::pair<const char*, int> kWithin[] = {
       {"2147483647", INT_MAX},

@@ -81,10 +81,13 @@ TEST(Broadcom, LinkAndSpeedAreThoseThatTheLibraryReports) {
   EXPECT_THAT(bench.Run("NicSpeedTest", {{"Speed", "1000"}}), Passed());
   EXPECT_THAT(bench.Run("NicSpeedTest"),
               FailedWith("Specified speed did not match actual speed", "Expected=10 , Actual=1000"));
-  EXPECT_THAT(
-      bench.Run("NicSpeedTest", {{"Speed", "2147483647+2147483647+1002"}}),
-      FailedWith("Parameter outside acceptable range", "Malformed expression, Check your parenthesis."))
-      << "a sum that wraps to 1000";
+  for (const char* speed : {"2G", "2147483647+2147483647+1002"}) {
+    EXPECT_THAT(
+        bench.Run("NicSpeedTest", {{"Speed", speed}}),
+        FailedWith("Parameter outside acceptable range",
+                   std::string("You entered ") + speed + ", please enter a value between 10 and 10000"))
+        << speed << " leaves 32 bits (the sum would wrap to 1000)";
+  }
 
   bench.Broadcom().lineSpeed = 4;
   EXPECT_THAT(bench.Run("NicSpeedTest"), FailedWith("Unable to detect link speed"));
