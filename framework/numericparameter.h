@@ -22,7 +22,8 @@ class NumericParameter : public PersistentClass<NumericParameter<T>, Parameter> 
            T newMax);
 
   // Refuses a value out of bounds, and any zero that is not written "0": unreadable text counts as
-  // zero. The default is not checked.
+  // zero. The default is not checked. A refused value is kept, but a text whose number or step leaves
+  // a T (refused in the same words) keeps the value as it was.
   void SetValue(const std::string& text) override;
 
   T GetValue() const { return value; }
