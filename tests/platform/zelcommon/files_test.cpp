@@ -3,15 +3,19 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -248,6 +252,49 @@ TEST_F(Files, AnotherUsersLinkIsNeverFollowedHoweverHeSwapsNames) {
         << ours;
     EXPECT_THAT(ListDirectory("private"), testing::ElementsAre("list")) << ours;
   }
+}
+
+// Makes the process's file system one that cannot make a file without a name, as some cannot.
+void WithoutUnnamedFiles() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {.len = std::size(filter), .filter = filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    _exit(3);
+}
+
+// There, the new file stands beside the name under a fixed one, of one length whatever the name's. A kill
+// leaves it, and the next replacement of the same name removes it.
+TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
+  const std::string name(255, 'n');
+  sim::WriteFile(name, "earlier");
+  const std::vector<std::string> names = ListDirectory(".");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WithoutUnnamedFiles();
+    if (!WriteAfresh(name, "replaced")) _exit(4);
+    if (ReadWholeFile(name) != "replaced") _exit(5);
+    if (ListDirectory(".") != names) _exit(6);
+    FileReplacement killed = FileReplacement::Afresh(name);
+    if (!killed.Write("half")) _exit(1);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the replacement failed: " << WEXITSTATUS(status);
+  EXPECT_EQ(ListDirectory(".").size(), names.size() + 1);
+
+  EXPECT_TRUE(WriteAfresh(name, "later"));
+  EXPECT_EQ(ReadWholeFile(name), "later");
+  EXPECT_EQ(ListDirectory("."), names);
 }
 
 // Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
