@@ -111,8 +111,20 @@ std::string Required(const char* xml) {
   return xml;
 }
 
+// The component in the file, or none when it names no readable file. A file that the link rule refuses is
+// none either, and standard error says why. Whether the file is there is known only from reading it, so
+// that nothing can be swapped in between.
 std::unique_ptr<TestComponent> LoadComponent(const std::string& path) {
-  iptstream stream(path.c_str());
+  if (path.empty()) return nullptr;
+  std::string why;
+  std::optional<std::string> content = ReadByLinkRule(path, &why);
+  if (!content) {
+    if (!why.empty())
+      StreamPrintf(stderr, "liblanprobe: Initialize: %s; a new component is made instead\n",
+                   FileDetail(path, why).c_str());
+    return nullptr;
+  }
+  iptstream stream(path.c_str(), std::move(*content));
   std::unique_ptr<TestComponent> component;
   stream >> component;
   stream.close();
@@ -143,7 +155,8 @@ void Initialize(const char* configurationXml) {
     DropComponent();
     const XmlObject configuration(Required(configurationXml));
     const std::string path = configuration.GetAttributeValue(kPersistentFilename);
-    pTestComponent = FileExists(path) ? LoadComponent(path).release() : CreateTestComponent(configurationXml);
+    pTestComponent = LoadComponent(path).release();
+    if (pTestComponent == nullptr) pTestComponent = CreateTestComponent(configurationXml);
     if (configuration.GetAttributeValue("debugEnabled") == "1") EnableDebugOutput(true);
     pTestComponent->SetComponentName(configuration.GetAttributeValue(xmldef::component));
     pTestComponent->Initialize();
@@ -215,6 +228,6 @@ void CreateTestComponentFailureLogFile(const std::string& componentName) {
     // and the command's answer says what failed.
     struct stat status {};
     const bool marked = lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode) && FileExists(path);
-    if (!marked) (void)ReplaceWholeFile(path, std::string(kDiagVersionXml) + '\n');
+    if (!marked) (void)WriteAfresh(path, std::string(kDiagVersionXml) + '\n');
   });
 }

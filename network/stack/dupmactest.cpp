@@ -34,7 +34,7 @@ constexpr char kMacAttribute[] = "MAC";
 // followed. Whatever does is a list that must load, or it would be replaced.
 XmlObject LoadList() {
   std::string why;
-  const std::optional<std::string> text = ReadRegularFile(kListPath, &why);
+  const std::optional<std::string> text = ReadByLinkRule(kListPath, &why);
   if (!text && why.empty() && errno == ENOENT) return XmlObject::WithTag(kRootTag);
   if (!text) throw ZelError("Invalid xml format", why.empty() ? "" : FileDetail(kListPath, why));
   try {
@@ -49,9 +49,9 @@ XmlObject LoadList() {
 // as that text is still the list less its new entry. Any other list is written afresh. A list kept as
 // a link to a shared copy stays one: the copy is replaced.
 bool SaveList(const XmlObject& list, std::string& why) {
-  if (const std::optional<std::string> text = ReadRegularFile(kListPath, &why); text && HoldsNotes(*text)) {
+  if (const std::optional<std::string> text = ReadByLinkRule(kListPath, &why); text && HoldsNotes(*text)) {
     if (const std::optional<std::string> extended = WithLastChildWrittenIn(*text, list))
-      return ReplaceRegularFile(kListPath, *extended, &why);
+      return RewriteByLinkRule(kListPath, *extended, &why);
   }
   return list.SaveToFile(kListPath, &why);
 }

@@ -17,7 +17,7 @@ constexpr char kMessage[] = "Error open file";
 }
 
 FileDescriptor OpenForReading(const std::string& name) {
-  FileDescriptor file = OpenRegularFile(name, O_RDONLY);
+  FileDescriptor file = OpenByLinkRule(name, O_RDONLY);
   if (!file.IsOpen()) Fail(name + " not open for reading");
   return file;
 }
@@ -39,7 +39,7 @@ LocalInputFile::Buffer::int_type LocalInputFile::Buffer::underflow() {
 }
 
 LocalOutputFile::LocalOutputFile(std::string name, Kind kind)
-    : name_(std::move(name)), file_(FileReplacement::OfName(name_)) {
+    : name_(std::move(name)), file_(FileReplacement::Afresh(name_)) {
   if (file_.IsOpen()) return;
   const std::string detail = name_ + " not open for writing";
   if (kind == kComputed) Fail(detail);

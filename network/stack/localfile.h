@@ -1,7 +1,7 @@
 // The files of a transfer, whose failures are thrown as the ZelError "Error open file".
 //
 // They lie in the working directory under names that come from the command. They are read as
-// OpenRegularFile opens them: a link that its rule refuses, a FIFO, directory or device under such a
+// OpenByLinkRule opens them: a link that its rule refuses, a FIFO, directory or device under such a
 // name is refused as a file that cannot be opened. They are written afresh, beside the name, and
 // renamed onto it: whatever link stands there is replaced, whoever owns it, and a file that is
 // linked to the name from elsewhere keeps what it held.

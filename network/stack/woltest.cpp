@@ -79,12 +79,12 @@ void NICWolTest::CreateWolRequestPacket() {
   request_ = "OK for Wake Up??? MAC=" + macText_.substr(0, kLongestMacText) + " Delay=5 Retry=5 Wait=30";
 }
 
-bool NICWolTest::WriteState(const char* state) { return ReplaceRegularFile(kStateFile, state); }
+bool NICWolTest::WriteState(const char* state) { return RewriteByLinkRule(kStateFile, state); }
 
 std::string NICWolTest::ReadPreviousState() {
   // A state that may not be read must not be written either: the run stops before its request.
   std::string why;
-  std::istringstream text(ReadRegularFile(kStateFile, &why).value_or(""));
+  std::istringstream text(ReadByLinkRule(kStateFile, &why).value_or(""));
   if (!why.empty()) throw ZelError("Could not read state", FileDetail(kStateFile, why));
   std::string word;
   text >> std::setw(kLongestState) >> word;

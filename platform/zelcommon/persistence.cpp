@@ -43,7 +43,7 @@ optstream::optstream(const char* path) : ptstream(path, "Could not write the per
 
 void optstream::close() {
   std::string why;
-  if (!ReplaceRegularFile(Path(), bytes_, &why)) Fail(why.empty() ? "it cannot be created or replaced" : why);
+  if (!RewriteByLinkRule(Path(), bytes_, &why)) Fail(why.empty() ? "it cannot be created or replaced" : why);
 }
 
 void optstream::WriteString(const std::string& text) {
@@ -77,11 +77,16 @@ optstream& optstream::operator<<(const Persistent* object) {
 iptstream::iptstream(const char* path) : ptstream(path, "Could not read the persistent file") {
   // The host names the file, often in a directory that others may write to.
   std::string why;
-  std::optional<std::string> content = ReadRegularFile(path, &why);
+  std::optional<std::string> content = ReadByLinkRule(path, &why);
   if (!content) Fail(why.empty() ? "it is no readable file" : why);
   bytes_ = std::move(*content);
   bytesLeft_ = bytes_.size();
 }
+
+iptstream::iptstream(const char* path, std::string content)
+    : ptstream(path, "Could not read the persistent file"),
+      bytes_(std::move(content)),
+      bytesLeft_(bytes_.size()) {}
 
 void iptstream::close() {
   if (bytesLeft_ != 0) Fail("it goes on after its last object");

@@ -73,7 +73,7 @@ class ptstream {
 };
 
 // Writes a file. Nothing reaches it before close(), which replaces it whole or not at all, through
-// the links that ReplaceRegularFile follows.
+// the links that RewriteByLinkRule follows.
 class optstream : public ptstream {
  public:
   explicit optstream(const char* path);
@@ -107,7 +107,7 @@ class optstream : public ptstream {
   std::map<const Persistent*, std::uint64_t> written_;
 };
 
-// Reads a file, trusting nothing in it. It is opened as OpenRegularFile opens: a link that its rule
+// Reads a file, trusting nothing in it. It is opened as OpenByLinkRule opens: a link that its rule
 // refuses, a FIFO or a directory under the name is no readable file, and the failure says which.
 //
 // An object stored by pointer belongs to the one unique_ptr that it is read into; plain pointers
@@ -115,6 +115,8 @@ class optstream : public ptstream {
 class iptstream : public ptstream {
  public:
   explicit iptstream(const char* path);
+  // The content of the file, read already; `path` names it in failures.
+  iptstream(const char* path, std::string content);
 
   // Fails when bytes are left over or an object has found no owner.
   void close();

@@ -38,7 +38,7 @@ XmlObject XmlObject::WithTag(std::string_view tag) {
 
 bool XmlObject::LoadFromFile(const std::string& path, Source source, std::string* why) {
   const std::optional<std::string> text =
-      source == Source::kComponentFile ? ReadRegularFile(path, why) : ReadWholeFile(path);
+      source == Source::kComponentFile ? ReadByLinkRule(path, why) : ReadWholeFile(path);
   if (!text) return false;
   try {
     XmlObject root(*text);
@@ -52,7 +52,7 @@ bool XmlObject::LoadFromFile(const std::string& path, Source source, std::string
 }
 
 bool XmlObject::SaveToFile(const std::string& path, std::string* why) const {
-  return ReplaceRegularFile(path, GetXmlString() + '\n', why);
+  return RewriteByLinkRule(path, GetXmlString() + '\n', why);
 }
 
 const std::string* XmlObject::FindAttribute(std::string_view name) const {

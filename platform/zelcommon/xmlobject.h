@@ -31,13 +31,13 @@ class XmlObject : public Persistent {
   static XmlObject WithTag(std::string_view tag);
 
   // False, with the element unchanged, when the file is missing, unreadable, empty or malformed. A
-  // file of the component's own, under a name that anybody may use, is opened as OpenRegularFile
+  // file of the component's own, under a name that anybody may use, is opened as OpenByLinkRule
   // does: a link is followed only by its rule, and a FIFO or directory is refused, with the reason
   // in `why` when given. A file of the system's is read wherever its links lead.
   enum class Source { kComponentFile, kSystemFile };
   bool LoadFromFile(const std::string& path, Source source = Source::kComponentFile,
                     std::string* why = nullptr);
-  // Replaces the file that the name leads to whole or not at all, as ReplaceRegularFile does; false
+  // Replaces the file that the name leads to whole or not at all, as RewriteByLinkRule does; false
   // when it could not be written.
   [[nodiscard]] bool SaveToFile(const std::string& path, std::string* why = nullptr) const;
 

@@ -76,30 +76,49 @@ TEST_F(ComponentFile, ADamagedFileIsRefusedAndLeftAlone) {
     library.Uninitialize(kConfiguration);
     EXPECT_EQ(ReadWholeFile("state"), content);
   }
+  // A directory is no file to read a component from, nor to save one to.
   library.Initialize(R"(<configuration persistentFilename="."/>)");
-  EXPECT_FALSE(library.IsInitialized());
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("state: it names an unknown class"));
+  EXPECT_TRUE(library.IsInitialized());
+  library.Uninitialize(R"(<configuration persistentFilename="."/>)");
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(reported, HasSubstr("state: it names an unknown class"));
+  EXPECT_THAT(reported, HasSubstr("Initialize: .: a directory; a new component is made instead"));
+  EXPECT_THAT(reported, HasSubstr("Uninitialize: "));
+  library.Uninitialize(nullptr);
 }
 
-// Someone who shares the working directory puts a link or a FIFO under the file's name. Through the
-// link, the component would be made of whatever file it leads to, and saved there.
+// Someone who shares the working directory puts a link or a FIFO under the file's name, or a link to a
+// FIFO. Through the link, the component would be made of whatever file it leads to, and saved there: it
+// is made anew instead, is not saved, and standard error says why, both times.
 TEST_F(ComponentFile, PlantedFileIsRefusedAndWhatItLeadsToIsKept) {
   std::filesystem::remove("state");
-  const host::Library library(SamplePath());
+  const auto madeAnew = [](const std::string& description) {
+    testing::internal::CaptureStderr();
+    {
+      Sample sample(kSettings);
+      EXPECT_THAT(sample.Execute("<id/>"), HasSubstr(R"(name="card0")")) << description;
+    }
+    return testing::internal::GetCapturedStderr();
+  };
   for (const support::Plant plant : support::ForeignPlants()) {
     const support::PlantedName planted("state", plant, saved);
     const support::Deadline deadline(60);
     const std::string why = plant == support::Plant::kFifo ? "a FIFO" : "a link that belongs to another user";
-    testing::internal::CaptureStderr();
-    library.Initialize(kConfiguration);
-    // A link that leads nowhere names no file: a new component, which cannot be saved through it.
-    const bool initialized = plant == support::Plant::kForeignDanglingLink;
-    EXPECT_EQ(library.IsInitialized(), initialized) << planted.Describe();
-    library.Uninitialize(kConfiguration);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("state: " + why)) << planted.Describe();
+    const std::string reported = madeAnew(planted.Describe());
+    EXPECT_THAT(reported, HasSubstr("Initialize: state: " + why + "; a new component")) << planted.Describe();
+    EXPECT_THAT(reported, HasSubstr("Uninitialize: <error")) << planted.Describe();
+    EXPECT_THAT(reported, HasSubstr(R"(detail="state: )" + why + '"')) << planted.Describe();
     EXPECT_TRUE(planted.LeadsWhereItDid()) << planted.Describe();
     EXPECT_TRUE(planted.StandsUnderItsName()) << planted.Describe();
   }
+
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  std::filesystem::create_symlink("pipe", "state");
+  const support::Deadline deadline(60);
+  EXPECT_THAT(madeAnew("a link to a FIFO"),
+              HasSubstr("Initialize: state: a link to a FIFO; a new component"));
+  EXPECT_TRUE(std::filesystem::is_symlink("state"));
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
 }
 
 // A site keeps the file as a link to a copy elsewhere: the component comes from there and goes back.

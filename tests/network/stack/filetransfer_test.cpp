@@ -1,8 +1,12 @@
 // The file transfer test, against a real HTTP server and against one that misbehaves.
+#include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -58,7 +62,7 @@ class ScriptedTransfer : public testing::Test {
 
   // The server sends each response in two pieces, and then the data's `trickle` a byte at a time.
   std::string Fetch(const std::string& crcResponse, const std::string& dataResponse, Ending ending = kClose,
-                    const std::string& trickle = "") {
+                    const std::string& trickle = "", support::Attributes parameters = {}) {
     const ScriptedPeer server(machine, SOCK_STREAM, 0, Address("10.77.0.1", 80), [&](int listener) {
       const FileDescriptor client(accept(listener, nullptr, nullptr));
       pollfd readable = {.fd = client.Get(), .events = POLLIN};
@@ -85,7 +89,8 @@ class ScriptedTransfer : public testing::Test {
       if (ending == kReset) setsockopt(client.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
       if (ending == kStall) poll(&readable, 1, 60000);
     });
-    return Download(component, {{"timeout", ending == kStall ? "1" : "0"}});
+    parameters.emplace("timeout", ending == kStall ? "1" : "0");
+    return Download(component, parameters);
   }
 
   static std::string Response(const std::string& body, uint64_t declared) {
@@ -193,6 +198,66 @@ TEST_F(ScriptedTransfer, HardLinkedLocalFileKeepsWhatItHeld) {
     EXPECT_EQ(fs::hard_link_count("elsewhere/kept"), 1u) << name;
     for (const char* local : {"QVO.DAT", "QVO.CRC.TXT", "QVO.CRC.TXT2.txt"}) fs::remove(local);
   }
+}
+
+// A name as long as a name may be is written as it would be in place, and so is the computed CRC file's.
+TEST_F(ScriptedTransfer, LocalFilesMayHaveTheLongestNames) {
+  const std::string name(250, 'C'), computed = name + "2.txt";
+  ASSERT_EQ(computed.size(), 255u);
+  EXPECT_EQ(Fetch(Response("0\n"), Response("abc"), kClose, "", {{"crcFilePath", "/fileshare/" + name}}),
+            Mismatch(1));
+  EXPECT_EQ(ReadWholeFile(name), "0\n");
+  EXPECT_EQ(ReadWholeFile(computed), kCrcOfAbc);
+}
+
+// A host killed while it downloads leaves the names that the component uses, and nothing beside them.
+TEST_F(ScriptedTransfer, HostKilledDuringADownloadLeavesNothingBesideTheNames) {
+  constexpr size_t kSize = 3'000'000, kSent = kSize / 2;
+  const ScriptedPeer server(machine, SOCK_STREAM, 0, Address("10.77.0.1", 80), [&](int listener) {
+    const FileDescriptor client(accept(listener, nullptr, nullptr));
+    char request[256] = {};
+    if (!client.IsOpen() || recv(client.Get(), request, sizeof request - 1, 0) <= 0) return;
+    const bool isData = std::string_view(request).starts_with("GET /fileshare/QVO.DAT ");
+    const std::string response = isData ? Response(std::string(kSent, 'x'), kSize) : Response("0\n");
+    send(client.Get(), response.data(), response.size(), MSG_NOSIGNAL);
+    pollfd closed = {.fd = client.Get(), .events = POLLRDHUP};
+    while (isData && poll(&closed, 1, 60000) > 0 && !(closed.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+      char ignored[4096];
+      if (recv(client.Get(), ignored, sizeof ignored, 0) <= 0) break;
+    }
+  });
+  const auto written = [](pid_t host) {
+    const std::string io = ReadWholeFile("/proc/" + std::to_string(host) + "/io").value_or("");
+    const size_t at = io.find("wchar: ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+  };
+  const std::vector<std::string> before = ListDirectory(".");
+  const std::string host = support::HostPath();
+  const char* const arguments[] = {
+      host.c_str(), "run", "eth0", "FileTransferTest", "serverIPAddress=10.77.0.1", "retries=0", nullptr};
+  const support::Deadline deadline(120);
+  for (int killed = 0; killed < 3; ++killed) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, STDOUT_FILENO);
+      dup2(nothing, STDERR_FILENO);
+      execv(arguments[0], const_cast<char* const*>(arguments));
+      _exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    while (written(child) < kSent / 2 && (ended = waitpid(child, &status, WNOHANG)) == 0)
+      poll(nullptr, 0, 10);
+    kill(child, SIGKILL);
+    if (ended == 0) ended = waitpid(child, &status, 0);
+    ASSERT_EQ(ended, child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the host ended by itself, with " << status;
+  }
+  for (const std::string& name : ListDirectory("."))
+    EXPECT_TRUE(std::ranges::binary_search(before, name) || name == "QVO.DAT" || name == "QVO.CRC.TXT")
+        << name;
 }
 
 TEST_F(ScriptedTransfer, BadPathsAreRefusedBeforeAnyConnection) {

@@ -1,4 +1,9 @@
 // The tests of the MAC address against lists.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "sim/machine.h"
@@ -181,6 +186,49 @@ TEST_F(MacTests, ListsKeptAsTheSitesOwnLinksAreReadAndWrittenWhereTheyLead) {
     EXPECT_THAT(shared, testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/>)"));
     EXPECT_EQ(ListDirectory(planted.Target().parent_path()).size(), 1u) << planted.Describe();
   }
+}
+
+// An access ACL as the kernel stores it: the owner may read and write, the group only read, user 65534
+// read and write, so the mask, which the group's permission bits show, allows writing.
+std::string AccessAcl() {
+  struct Entry {
+    uint16_t tag, permissions;
+    uint32_t id;
+  };
+  constexpr uint32_t kVersion = 2, kNone = ~0u;
+  const Entry entries[] = {{0x01, 6, kNone},
+                           {0x02, 6, support::kForeignUser},
+                           {0x04, 4, kNone},
+                           {0x10, 6, kNone},
+                           {0x20, 4, kNone}};
+  std::string acl(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+  return acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+}
+
+// A site's shared list, kept as a link, with an ACL and an attribute of its own, and a set-user-ID bit:
+// the list that gains an address keeps the ACL and the attribute, and drops the bit.
+TEST_F(MacTests, DuplicateListKeptAsALinkKeepsItsAttributes) {
+  const support::PlantedName planted("dupmaclist.xml", support::Plant::kLink, "<DUPMACAddressList/>");
+  const std::string target = planted.Target(), acl = AccessAcl();
+  ASSERT_EQ(chmod(target.c_str(), 04664), 0);
+  if (setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      setxattr(target.c_str(), "user.site", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no ACL or attributes: " << std::strerror(errno);
+  }
+  const auto attribute = [&](const char* name) {
+    std::string value(256, '\0');
+    const ssize_t size = getxattr(target.c_str(), name, value.data(), value.size());
+    return size < 0 ? std::string("none") : value.substr(0, size);
+  };
+  const std::string keptAcl = attribute("system.posix_acl_access");
+
+  EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+  EXPECT_THAT(ReadWholeFile(target).value_or(""), testing::HasSubstr(R"(MAC="00-1A-2B-3C-4D-5E")"));
+  EXPECT_EQ(attribute("system.posix_acl_access"), keptAcl);
+  EXPECT_EQ(attribute("user.site"), "kept");
+  struct stat status {};
+  ASSERT_EQ(stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0664u);
 }
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {

@@ -3,12 +3,19 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -35,7 +42,7 @@ TEST_F(Files, FailedReplacementLeavesTheEarlierFileAndNothingElse) {
   const rlimit tight{100, usual.rlim_max};
 
   setrlimit(RLIMIT_FSIZE, &tight);
-  const bool replaced = ReplaceWholeFile("folder/list", std::string(1000, 'x'));
+  const bool replaced = WriteAfresh("folder/list", std::string(1000, 'x'));
   setrlimit(RLIMIT_FSIZE, &usual);
 
   EXPECT_FALSE(replaced);
@@ -51,18 +58,18 @@ TEST_F(Files, ReplacementKeepsPermissionsReplacesLinksAndSparesWhatIsNoFile) {
   fs::create_symlink("folder/absent", "dangling");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
 
-  EXPECT_TRUE(ReplaceWholeFile("folder/list", "later"));
+  EXPECT_TRUE(WriteAfresh("folder/list", "later"));
   EXPECT_EQ(fs::status("folder/list").permissions(), kPrivate);
-  EXPECT_TRUE(ReplaceWholeFile("link", "own"));
-  EXPECT_TRUE(ReplaceWholeFile("dangling", "own"));
+  EXPECT_TRUE(WriteAfresh("link", "own"));
+  EXPECT_TRUE(WriteAfresh("dangling", "own"));
   EXPECT_EQ(ReadWholeFile("folder/list"), "later");
   EXPECT_FALSE(fs::exists("folder/absent"));
   for (const char* path : {"link", "dangling"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
     EXPECT_EQ(ReadWholeFile(path), "own") << path;
   }
-  EXPECT_FALSE(ReplaceWholeFile("pipe", "later"));
-  EXPECT_FALSE(ReplaceWholeFile("folder", "later"));
+  EXPECT_FALSE(WriteAfresh("pipe", "later"));
+  EXPECT_FALSE(WriteAfresh("folder", "later"));
   EXPECT_TRUE(fs::is_fifo("pipe"));
 }
 
@@ -79,20 +86,20 @@ TEST_F(Files, RegularOpeningRefusesFifosAndFoldersAtOnceAndTruncatesOnlyFiles) {
   for (const auto& [path, reason] : refused) {
     for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR | O_CREAT}) {
       std::string why;
-      EXPECT_FALSE(OpenRegularFile(path, flags, 0666, &why).IsOpen()) << path << " " << flags;
+      EXPECT_FALSE(OpenByLinkRule(path, flags, 0666, &why).IsOpen()) << path << " " << flags;
       EXPECT_EQ(why, reason) << path;
     }
-    EXPECT_EQ(ReadRegularFile(path), std::nullopt) << path;
+    EXPECT_EQ(ReadByLinkRule(path), std::nullopt) << path;
   }
   std::string why;
-  EXPECT_EQ(ReadRegularFile("dangling", &why), std::nullopt);
+  EXPECT_EQ(ReadByLinkRule("dangling", &why), std::nullopt);
   EXPECT_EQ(why, "");
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_TRUE(OpenRegularFile("dangling", O_WRONLY | O_CREAT).IsOpen());
+  EXPECT_TRUE(OpenByLinkRule("dangling", O_WRONLY | O_CREAT).IsOpen());
   EXPECT_TRUE(fs::is_regular_file("folder/absent"));
 
-  EXPECT_EQ(ReadRegularFile("folder/list"), "earlier");
-  const FileDescriptor emptied = OpenRegularFile("folder/list", O_WRONLY | O_TRUNC);
+  EXPECT_EQ(ReadByLinkRule("folder/list"), "earlier");
+  const FileDescriptor emptied = OpenByLinkRule("folder/list", O_WRONLY | O_TRUNC);
   ASSERT_TRUE(emptied.IsOpen());
   EXPECT_EQ(fcntl(emptied.Get(), F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(ReadWholeFile("folder/list"), "");
@@ -118,7 +125,7 @@ TEST_F(Files, FifoSwappedInUnderTheNameIsNeverOpened) {
   for (const auto end = std::chrono::steady_clock::now() + 2s;
        !released && std::chrono::steady_clock::now() < end;) {
     for (const char* name : {"list", "swapped"}) {
-      const std::optional<std::string> content = ReadRegularFile(name);
+      const std::optional<std::string> content = ReadByLinkRule(name);
       EXPECT_TRUE(!content || content == "list") << name;
     }
   }
@@ -176,14 +183,118 @@ TEST_F(Files, LinksAreFollowedOnlyWhenTheyBelongToTheUserOrTheFoldersOwner) {
   };
   for (const auto& [path, reason] : cases) {
     std::string why = "not cleared";
-    EXPECT_EQ(ReadRegularFile(path, &why), *reason ? std::nullopt : std::optional<std::string>("shared"))
+    EXPECT_EQ(ReadByLinkRule(path, &why), *reason ? std::nullopt : std::optional<std::string>("shared"))
         << path;
     EXPECT_EQ(why, reason) << path;
-    EXPECT_EQ(ReplaceRegularFile(path, "shared", &why), !*reason) << path;
+    EXPECT_EQ(RewriteByLinkRule(path, "shared", &why), !*reason) << path;
     EXPECT_EQ(why, reason) << path;
     EXPECT_TRUE(fs::is_symlink(path)) << path;
   }
   EXPECT_THAT(ListDirectory("shared"), testing::ElementsAre("list", "relative"));
+}
+
+// Another user of a working folder that anybody may write to swaps his link to a root-only file with the
+// site's link, from a process of his own, while the component reads and rewrites through the site's. He
+// swaps the link to the file, or a link to a folder on its way.
+TEST_F(Files, AnotherUsersLinkIsNeverFollowedHoweverHeSwapsNames) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr int kReads = 20000, kRewrites = 5000;
+  sim::WriteFile("shared/list", "shared");
+  fs::create_directory("work");
+  fs::permissions("work", fs::perms::all);
+  fs::create_symlink("folder/list", "work/list");
+  fs::create_symlink(fs::absolute("shared"), "work/folder");
+  for (const auto& [target, name] :
+       {std::pair{"private/list", "work/evil"}, {"private", "work/evil folder"}}) {
+    fs::create_symlink(fs::absolute(target), name);
+    ASSERT_EQ(lchown(name, support::kForeignUser, static_cast<gid_t>(-1)), 0);
+  }
+  for (const auto& [ours, theirs] : {std::pair{"list", "evil"}, {"folder", "evil folder"}}) {
+    sim::WriteFile("private/list", "secret");
+    fs::permissions("private/list", fs::perms::owner_read | fs::perms::owner_write);
+    struct stat secret {};
+    ASSERT_EQ(stat("private/list", &secret), 0);
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (chdir("work") != 0 ||
+          setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0)
+        _exit(1);
+      for (;;) renameat2(AT_FDCWD, ours, AT_FDCWD, theirs, RENAME_EXCHANGE);
+    }
+    int secretsRead = 0, sharedRead = 0;
+    for (int i = 0; i < kReads; ++i) {
+      const std::optional<std::string> content = ReadByLinkRule("work/list");
+      secretsRead += content == "secret";
+      sharedRead += content == "shared";
+    }
+    for (int i = 0; i < kRewrites; ++i) std::ignore = RewriteByLinkRule("work/list", "shared");
+    kill(swapper, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
+    EXPECT_TRUE(WIFSIGNALED(status)) << ours << ": the swapper could not begin";
+    const fs::path under = fs::path("work") / ours;
+    struct stat link {};
+    if (lstat(under.c_str(), &link) == 0 && link.st_uid != geteuid()) {
+      ASSERT_EQ(
+          renameat2(AT_FDCWD, under.c_str(), AT_FDCWD, (fs::path("work") / theirs).c_str(), RENAME_EXCHANGE),
+          0);
+    }
+
+    EXPECT_EQ(secretsRead, 0) << ours;
+    EXPECT_GT(sharedRead, 0) << ours;
+    struct stat after {};
+    ASSERT_EQ(stat("private/list", &after), 0);
+    EXPECT_EQ(ReadWholeFile("private/list"), "secret") << ours;
+    EXPECT_EQ(std::tuple(after.st_ino, after.st_uid, after.st_mode),
+              std::tuple(secret.st_ino, secret.st_uid, secret.st_mode))
+        << ours;
+    EXPECT_THAT(ListDirectory("private"), testing::ElementsAre("list")) << ours;
+  }
+}
+
+// Makes the process's file system one that cannot make a file without a name, as some cannot.
+void WithoutUnnamedFiles() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {.len = std::size(filter), .filter = filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    _exit(3);
+}
+
+// There, the new file stands beside the name under a fixed one, of one length whatever the name's. A kill
+// leaves it, and the next replacement of the same name removes it.
+TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
+  const std::string name(255, 'n');
+  sim::WriteFile(name, "earlier");
+  const std::vector<std::string> names = ListDirectory(".");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WithoutUnnamedFiles();
+    if (!WriteAfresh(name, "replaced")) _exit(4);
+    if (ReadWholeFile(name) != "replaced") _exit(5);
+    if (ListDirectory(".") != names) _exit(6);
+    FileReplacement killed = FileReplacement::Afresh(name);
+    if (!killed.Write("half")) _exit(1);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the replacement failed: " << WEXITSTATUS(status);
+  EXPECT_EQ(ListDirectory(".").size(), names.size() + 1);
+
+  EXPECT_TRUE(WriteAfresh(name, "later"));
+  EXPECT_EQ(ReadWholeFile(name), "later");
+  EXPECT_EQ(ListDirectory("."), names);
 }
 
 // Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
@@ -196,8 +307,8 @@ TEST_F(Files, ReplacementThroughALinkReplacesWhereItLeads) {
   fs::create_symlink("shared/list", "link");
   fs::create_symlink("shared/new", "dangling");
 
-  EXPECT_TRUE(ReplaceRegularFile("link", "later"));
-  EXPECT_TRUE(ReplaceRegularFile("dangling", "new"));
+  EXPECT_TRUE(RewriteByLinkRule("link", "later"));
+  EXPECT_TRUE(RewriteByLinkRule("dangling", "new"));
   EXPECT_TRUE(fs::is_symlink("link"));
   EXPECT_TRUE(fs::is_symlink("dangling"));
   EXPECT_EQ(ReadWholeFile("shared/list"), "later");
@@ -222,8 +333,8 @@ TEST_F(Files, RewrittenFileKeepsItsOwnerAndAFileMadeAfreshDoesNot) {
   }
   fs::create_symlink("shared/list", "link");
 
-  EXPECT_TRUE(ReplaceRegularFile("link", "later"));
-  EXPECT_TRUE(ReplaceWholeFile("afresh", "later"));
+  EXPECT_TRUE(RewriteByLinkRule("link", "later"));
+  EXPECT_TRUE(WriteAfresh("afresh", "later"));
   EXPECT_EQ(owner("shared/list"), support::kForeignUser);
   EXPECT_EQ(owner("afresh"), geteuid());
 }
