@@ -80,6 +80,50 @@ TEST(HostXml, WhatATestPrintsOrReadsDoesNotTouchTheConversation) {
   EXPECT_EQ(result.err, "printed\nstarted\n");
 }
 
+// As in `run`, the command under way ends and answers, with the adapter's driver back; no other is taken.
+TEST(HostXml, AnInterruptLetsTheRunningCommandAnswerAndTakesNoOther) {
+  const std::string commands =
+      "<id/>\n<runTest device='eth0' test='ExtLoopbackTest' retries='0'/>\n"
+      "<runTest device='eth0' test='linkTest'/>\n";
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    const auto result =
+        Interrupt({"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", signal}, {"xml"}, commands);
+    EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n<testResult [^\n]*ExtLoopbackTest[^\n]*"
+                                         "\"passed\"[^\n]*\nmodules: bnx2\n"))
+        << signal << result;
+  }
+  const auto atOnce =
+      Interrupt({"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "exec sleep 60", "TERM INT"}, {"xml"}, commands);
+  EXPECT_THAT(atOnce.out, MatchesRegex("status 130\n<idResult>[^\n]*\nmodules: [^\n]*\n")) << atOnce;
+}
+
+TEST(HostXml, AnInterruptOfTheSampleTestStopsAfterItsAnswer) {
+  const std::pair<const char*, int> kCases[] = {
+      {"interrupt", 1}, {"terminate", 1}, {"raise:HUP", 1}, {"raise:TERM:INT", 128 + SIGINT}};
+  for (const auto& [script, status] : kCases) {
+    const auto result = Host({"xml"}, "<id/>\n<runTest device='card0' test='scripted' script='" +
+                                          std::string(script) + "'/>\n<getDiagVersion/>\n");
+    EXPECT_EQ(result.status, status) << script << result;
+    EXPECT_THAT(result.out,
+                MatchesRegex("<idResult>[^\n]*\n" +
+                             std::string(status == 1 ? "<testResult [^\n]*\"passed\"[^\n]*\n" : "")))
+        << script;
+  }
+}
+
+// The host is waiting for the rest of a line when the interrupt comes: the part that it has is no command.
+TEST(HostXml, ALineStillBeingWrittenWhenTheInterruptComesIsNotTaken) {
+  constexpr char kScript[] = R"sh(
+      mkfifo in; "$0" xml <in >out & host=$!
+      exec 3>in; printf '<id/>\n<getDiagVersion/>' >&3
+      until [ -s out ] && grep -qE '^(7|271) ' /proc/$host/syscall; do sleep 0.01; done
+      kill -TERM $host; wait $host; echo "status $?"; cat out)sh";
+  const support::ScratchDirectory scratch;
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host")});
+  EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n")) << result;
+}
+
 TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
   const auto result = Host({"list"});
   EXPECT_EQ(result.status, 0) << result;
