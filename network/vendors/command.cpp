@@ -258,10 +258,15 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
   return result;
 }
 
+bool IsVendorFile(const char* path) {
+  struct stat facts {};
+  return stat(path, &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
 void RequireVendorFiles(std::span<const char* const> names) {
   for (const char* name : names) {
     const std::string path = std::string("./") + name;
-    if (access(path.c_str(), F_OK) != 0) throw MachineError(kExecutableNotFound, path);
+    if (!IsVendorFile(path.c_str())) throw MachineError(kExecutableNotFound, path);
   }
 }
 

@@ -69,8 +69,12 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
 CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files = {},
                                const std::string& missing = kExecutableNotFound);
 
+// Whether a vendor's program or module file is there: a regular file, or a link to one. A FIFO, a
+// folder or a device under its name is none, as insmod and the system would find when they came to it.
+bool IsVendorFile(const char* path);
+
 // Throws MachineError(kExecutableNotFound, "./NAME") for the first of the named files that the working
-// folder lacks: a vendor's module is missing as its program would be.
+// folder lacks (IsVendorFile): a vendor's module is missing as its program would be.
 void RequireVendorFiles(std::span<const char* const> names);
 
 // Whether lsmod lists a module of exactly that name.
