@@ -61,7 +61,8 @@ struct CommandResult {
   std::vector<std::string> Lines() const;
 };
 
-// The first word is looked up in PATH unless it holds a slash.
+// The first word is looked up in PATH unless it holds a slash. The program runs in a session of its own,
+// so that no signal of the terminal's reaches it, and is killed if the calling thread ends before it.
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
 
 // Runs a vendor's program as RunCommand does. Throws MachineError(`missing`, the program) when the
