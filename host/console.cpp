@@ -19,6 +19,7 @@ namespace {
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t interrupted = 0;
+const char* running = "test";  // What the notice waits for; set before the handler is.
 
 void OnInterrupt(int /*signal*/) {
   const int savedErrno = errno;
@@ -32,7 +33,9 @@ void OnInterrupt(int /*signal*/) {
       sigaction(interrupt, &byDefault, nullptr);
     }
   }
-  WriteAll(STDERR_FILENO, "\nStopping when this test has ended. Interrupt again to stop at once.\n");
+  WriteAll(STDERR_FILENO, "\nStopping when this ");
+  WriteAll(STDERR_FILENO, running);
+  WriteAll(STDERR_FILENO, " has ended. Interrupt again to stop at once.\n");
   errno = savedErrno;
 }
 
@@ -85,7 +88,8 @@ std::optional<std::string> Console::ReadLine() {
   size_t end = 0;
   while ((end = unread_.find('\n')) == std::string::npos) {
     if (ReadMore()) continue;
-    if (unread_.empty()) return std::nullopt;
+    // A line that was still being written when the operator interrupted is not taken.
+    if (unread_.empty() || Interrupted()) return std::nullopt;
     return std::exchange(unread_, "");
   }
   std::string line = unread_.substr(0, end);
@@ -103,7 +107,8 @@ void Console::Tell(const std::string& text) { WriteAll(STDERR_FILENO, text); }
 
 bool Console::InputIsTerminal() const { return isatty(input_.Get()) != 0; }
 
-void Console::DeferInterrupt() {
+void Console::DeferInterrupt(const char* what) {
+  running = what;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART;

@@ -32,8 +32,9 @@ class Console {
   bool InputIsTerminal() const;
 
   // From now on the first Ctrl-C, SIGTERM or SIGHUP only sets Interrupted, so that a test can put its adapter
-  // back; the next of any of them stops the process at once.
-  static void DeferInterrupt();
+  // back; the next of any of them stops the process at once. The notice says that the host stops when the
+  // running `what` has ended.
+  static void DeferInterrupt(const char* what = "test");
   static bool Interrupted();
 
  private:

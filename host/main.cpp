@@ -16,11 +16,14 @@ std::string LibraryPath() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib" / kComponentName;
 }
 
+// As for `run`, an interrupt lets the running command end and answer, so that a test puts its adapter back;
+// then no further command is taken.
 ExitStatus RelayXml(const Session& session, Console& console) {
+  Console::DeferInterrupt("command");
   while (const auto command = console.ReadLine()) {
     if (!StringParseUtility::Trim(*command).empty()) console.Print(session.Execute(*command));
   }
-  return kSuccess;
+  return Console::Interrupted() ? kNotPassed : kSuccess;
 }
 
 // The arguments that the parser did not expect, in the order given: its message lists them last first.
@@ -64,7 +67,10 @@ ExitStatus Main(int argc, char** argv) {
   CLI::App app("Finds this machine's Ethernet adapters and tests them.", "lanprobe-host");
   app.footer(
       "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, a "
-      "parameter value that a test refused, or results that could not be written.");
+      "parameter value that a test refused, or results that could not be written. xml: 0 at the end of its "
+      "input, 1 when an interrupt stopped it first.\n"
+      "The first Ctrl-C, SIGTERM or SIGHUP lets the running test or command end and skips the rest; the "
+      "next stops at once.");
   app.require_subcommand(1);
   app.failure_message([](const CLI::App* parser, const CLI::Error& error) {
     return "lanprobe-host: " + Sentence(*parser, error) + "\n" + parser->help();

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
+#include <string_view>
 
 #include "sim/machine.h"
 #include "sim/setup/file_system.h"
@@ -31,9 +32,19 @@ int Run(int argc, char** argv) {
   app.add_option("--peer", options.peer_command, "A shell command to run at the other end of the cables");
   app.add_option("--dir", directory, "The working directory, in place of a scratch one");
   app.add_flag("--real-time", options.real_time, "Let waits take their time");
-  app.add_option("command", command, "The program and its arguments, after --")->required();
+  CLI::Option* given = app.add_option("command", command, "The program and its arguments, after --");
+  // What follows "--" reaches the command as it stands: the parser would take "[" and "]" for the
+  // brackets of a list, and drop them.
+  int own = argc;
+  for (int word = 1; word + 1 < argc; ++word) {
+    if (std::string_view(argv[word]) != "--") continue;
+    command.assign(argv + word + 1, argv + argc);
+    own = word;
+    break;
+  }
+  if (own == argc) given->required();
   try {
-    app.parse(argc, argv);
+    app.parse(own, argv);
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : kBadUsage;
   }

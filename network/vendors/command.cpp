@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "framework/scopeexit.h"
@@ -31,36 +33,117 @@ struct Streams {
   int input, output, errors;
 };
 
-// `refused` tells a program that the system would not start from a failure to prepare its start.
+// Where the program may lie, in the order in which execvp would try them. Made before the fork: the
+// child of a host with threads may not allocate.
+std::vector<std::string> Candidates(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  for (size_t start = 0;;) {
+    const size_t end = folders.find(':', start);
+    const std::string_view folder = folders.substr(start, end == std::string_view::npos ? end : end - start);
+    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" + program);
+    if (end == std::string_view::npos) return candidates;
+    start = end + 1;
+  }
+}
+
+// A signal that reached the child before it left the host's session was meant for the host: setting it
+// to be ignored drops it. The host's handlers are the host's; what the host ignores stays ignored.
+void DropHostSignals() {
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction old {};
+    if (number == SIGKILL || number == SIGSTOP || sigaction(number, nullptr, &old) != 0) continue;
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigaction(number, &action, nullptr);
+    if (old.sa_handler != SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      sigaction(number, &action, nullptr);
+    }
+  }
+}
+
+// Between fork and exec: only calls that are safe in the child of a process with threads. Tells the
+// parent why the program could not be started through `report`.
+[[noreturn]] void BeChild(pid_t parent, const std::vector<char*>& arguments,
+                          const std::vector<char*>& candidates,
+                          const std::vector<std::pair<int, int>>& streams, const sigset_t& mask,
+                          int report) noexcept {
+  setsid();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  int error = 0;
+  for (const auto& [file, stream] : streams) {
+    if (dup2(file, stream) < 0) error = errno;
+  }
+  DropHostSignals();
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  bool denied = false;
+  for (char* const candidate : candidates) {
+    if (error != 0) break;
+    execve(candidate, arguments.data(), environ);
+    if (errno == EACCES) {
+      denied = true;
+    } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
+               errno != ETIMEDOUT) {
+      error = errno;
+    }
+  }
+  if (error == 0) error = denied ? EACCES : ENOENT;
+  std::ignore = write(report, &error, sizeof error);  // Were it lost, the program would fail all the same.
+  _exit(127);
+}
+
+// The program runs in a session of its own, and so without a terminal: the terminal's Ctrl-C, quit and
+// hang-up reach the host alone, which decides, and the program is never stopped for reading or writing a
+// terminal. It dies with the thread that started it, which waits for it: a host that stops at once leaves
+// no program running. `refused` tells a program that the system would not start from a failure to
+// prepare its start.
 std::optional<pid_t> Start(const std::vector<std::string>& words, Streams streams, const sigset_t& blocked,
                            bool& refused) {
   std::vector<char*> arguments;
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
+  std::vector<std::string> places = Candidates(words.front());
+  std::vector<char*> candidates;
+  for (std::string& place : places) candidates.push_back(place.data());
 
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  const ScopeExit destroyActions([&] { posix_spawn_file_actions_destroy(&actions); });
   // In a host that has closed its own streams, a file may have the number of another stream.
   std::vector<FileDescriptor> copies;
+  std::vector<std::pair<int, int>> redirections;
   for (const auto& [file, stream] : {std::pair{streams.input, STDIN_FILENO},
                                      {streams.output, STDOUT_FILENO},
                                      {streams.errors, STDERR_FILENO}}) {
     const int copy = copies.emplace_back(fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)).Get();
-    if (posix_spawn_file_actions_adddup2(&actions, copy, stream) != 0) return std::nullopt;
+    if (copy < 0) return std::nullopt;
+    redirections.emplace_back(copy, stream);
   }
+  int reports[2];
+  if (pipe2(reports, O_CLOEXEC) != 0) return std::nullopt;
+  const FileDescriptor reading(reports[0]);
+  FileDescriptor writing(reports[1]);
 
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
-  const ScopeExit destroyAttributes([&] { posix_spawnattr_destroy(&attributes); });
-  posix_spawnattr_setsigmask(&attributes, &blocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // No handler of the host's may run in the child before it has left the host's signals behind.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t held;
+  pthread_sigmask(SIG_SETMASK, &all, &held);
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) BeChild(parent, arguments, candidates, redirections, blocked, writing.Get());
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  writing.Close();
 
-  pid_t child = 0;
-  refused = posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0;
+  refused = child < 0;
   if (refused) return std::nullopt;
-  return child;
+  int error = 0;
+  refused = TEMP_FAILURE_RETRY(read(reading.Get(), &error, sizeof error)) != 0;
+  if (!refused) return child;
+  TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));
+  return std::nullopt;
 }
 
 bool IsOverlong(int file) {
@@ -80,7 +163,7 @@ std::optional<int> AwaitExitCode(pid_t child, Streams streams) {
   while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
     if (std::chrono::steady_clock::now() > deadline || IsOverlong(streams.output) ||
         IsOverlong(streams.errors)) {
-      kill(child, SIGKILL);
+      kill(-child, SIGKILL);  // The program leads a group of its own, with whatever it started.
     }
     poll(&end, 1, kCheckPeriodMs);
   }
@@ -175,10 +258,15 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
   return result;
 }
 
+bool IsVendorFile(const char* path) {
+  struct stat facts {};
+  return stat(path, &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
 void RequireVendorFiles(std::span<const char* const> names) {
   for (const char* name : names) {
     const std::string path = std::string("./") + name;
-    if (access(path.c_str(), F_OK) != 0) throw MachineError(kExecutableNotFound, path);
+    if (!IsVendorFile(path.c_str())) throw MachineError(kExecutableNotFound, path);
   }
 }
 

@@ -61,7 +61,8 @@ struct CommandResult {
   std::vector<std::string> Lines() const;
 };
 
-// The first word is looked up in PATH unless it holds a slash.
+// The first word is looked up in PATH unless it holds a slash. The program runs in a session of its own,
+// so that no signal of the terminal's reaches it, and is killed if the calling thread ends before it.
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
 
 // Runs a vendor's program as RunCommand does. Throws MachineError(`missing`, the program) when the
@@ -69,8 +70,12 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
 CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files = {},
                                const std::string& missing = kExecutableNotFound);
 
+// Whether a vendor's program or module file is there: a regular file, or a link to one. A FIFO, a
+// folder or a device under its name is none, as insmod and the system would find when they came to it.
+bool IsVendorFile(const char* path);
+
 // Throws MachineError(kExecutableNotFound, "./NAME") for the first of the named files that the working
-// folder lacks: a vendor's module is missing as its program would be.
+// folder lacks (IsVendorFile): a vendor's module is missing as its program would be.
 void RequireVendorFiles(std::span<const char* const> names);
 
 // Whether lsmod lists a module of exactly that name.

@@ -32,7 +32,7 @@ constexpr NetXenTest kTests[] = {
 }  // namespace
 
 void NetXenDiag::RunDiagnostics(unsigned short testId, unsigned short& /*result*/) {
-  if (access(kProgram, F_OK) != 0) throw MachineError(kNotFound, kProgram);
+  if (!IsVendorFile(kProgram)) throw MachineError(kNotFound, kProgram);
   const std::string interfaceName = GetNetworkDevice()->GetInterface();
   dbgprintf("NetXen interface %s\n", interfaceName.c_str());
 

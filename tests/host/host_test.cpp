@@ -24,6 +24,45 @@ ProgramResult Host(std::vector<std::string> arguments, const std::string& input 
   return support::RunProgram(arguments, input);
 }
 
+// Runs the product's host as a terminal runs a job in the foreground, in a session and process group of its
+// own, on a simulated machine in real time. The `program` (a stand-in) does `action` first where the shell
+// condition `when` holds of its arguments; from then on each of the `signals` goes to the host's whole group,
+// as the terminal's keys would send it. The output is the host's status, its results, the modules loaded at
+// the end, and whether the slowed program outlived the host.
+struct Interruption {
+  std::string adapter, program, when, action, signals;
+};
+ProgramResult Interrupt(const Interruption& how, std::vector<std::string> arguments,
+                        const std::string& input = "") {
+  constexpr char kScript[] = R"(
+      program=$1 when=$2 action=$3 signals=$4; shift 4
+      sed -i "2i if $when; then echo \$\$ >/tmp/slowed; $action; fi" "$program"
+      exec 3<&0; setsid "$@" >/tmp/out 2>/tmp/err <&3 & host=$!
+      while [ ! -e /tmp/slowed ] && kill -0 $host; do sleep 0.02; done
+      for signal in $signals; do /bin/kill -s $signal -- -$host; sleep 0.2; done
+      wait $host; echo "status $?"; cat /tmp/out /tmp/err >&2
+      cat /tmp/out; echo "modules:" $(lsmod | tail -n +2 | cut -d' ' -f1)
+      slowed=$(cat /tmp/slowed)
+      for attempt in $(seq 50); do kill -0 $slowed 2>/dev/null && sleep 0.02; done
+      if kill -0 $slowed 2>/dev/null; then echo "left running"; fi)";
+  std::vector<std::string> command = {support::SimPath(),
+                                      "--real-time",
+                                      "--adapter",
+                                      how.adapter,
+                                      "--",
+                                      "sh",
+                                      "-c",
+                                      kScript,
+                                      "sh",
+                                      how.program,
+                                      how.when,
+                                      how.action,
+                                      how.signals,
+                                      support::HostPath()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return support::RunProgram(command, input);
+}
+
 TEST(HostXml, TheProductAnswersEachLineAndSurvivesBadOnes) {
   const auto result =
       support::RunProgram({support::HostPath(), "xml"}, "<dance/>\n\n<id\r\n<getDiagVersion/>");
@@ -39,6 +78,50 @@ TEST(HostXml, WhatATestPrintsOrReadsDoesNotTouchTheConversation) {
                                         std::string(100'000, ' ') + "<deviceAction/>\n");
   EXPECT_THAT(result.out, MatchesRegex("<idResult>[^\n]*\n<testResult [^\n]*\"passed\"[^\n]*\n\n"));
   EXPECT_EQ(result.err, "printed\nstarted\n");
+}
+
+// As in `run`, the command under way ends and answers, with the adapter's driver back; no other is taken.
+TEST(HostXml, AnInterruptLetsTheRunningCommandAnswerAndTakesNoOther) {
+  const std::string commands =
+      "<id/>\n<runTest device='eth0' test='ExtLoopbackTest' retries='0'/>\n"
+      "<runTest device='eth0' test='linkTest'/>\n";
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    const auto result =
+        Interrupt({"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", signal}, {"xml"}, commands);
+    EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n<testResult [^\n]*ExtLoopbackTest[^\n]*"
+                                         "\"passed\"[^\n]*\nmodules: bnx2\n"))
+        << signal << result;
+  }
+  const auto atOnce =
+      Interrupt({"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "exec sleep 60", "TERM INT"}, {"xml"}, commands);
+  EXPECT_THAT(atOnce.out, MatchesRegex("status 130\n<idResult>[^\n]*\nmodules: [^\n]*\n")) << atOnce;
+}
+
+TEST(HostXml, AnInterruptOfTheSampleTestStopsAfterItsAnswer) {
+  const std::pair<const char*, int> kCases[] = {
+      {"interrupt", 1}, {"terminate", 1}, {"raise:HUP", 1}, {"raise:TERM:INT", 128 + SIGINT}};
+  for (const auto& [script, status] : kCases) {
+    const auto result = Host({"xml"}, "<id/>\n<runTest device='card0' test='scripted' script='" +
+                                          std::string(script) + "'/>\n<getDiagVersion/>\n");
+    EXPECT_EQ(result.status, status) << script << result;
+    EXPECT_THAT(result.out,
+                MatchesRegex("<idResult>[^\n]*\n" +
+                             std::string(status == 1 ? "<testResult [^\n]*\"passed\"[^\n]*\n" : "")))
+        << script;
+  }
+}
+
+// The host is waiting for the rest of a line when the interrupt comes: the part that it has is no command.
+TEST(HostXml, ALineStillBeingWrittenWhenTheInterruptComesIsNotTaken) {
+  constexpr char kScript[] = R"sh(
+      mkfifo in; "$0" xml <in >out & host=$!
+      exec 3>in; printf '<id/>\n<getDiagVersion/>' >&3
+      until [ -s out ] && grep -qE '^(7|271) ' /proc/$host/syscall; do sleep 0.01; done
+      kill -TERM $host; wait $host; echo "status $?"; cat out)sh";
+  const support::ScratchDirectory scratch;
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host")});
+  EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n")) << result;
 }
 
 TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
@@ -186,6 +269,53 @@ TEST(HostRun, ASecondInterruptOfAnyKindStopsAtOnce) {
     EXPECT_NE(first, std::string::npos) << script << result;
     EXPECT_EQ(result.err.find(kStopping, first + 1), std::string::npos) << script << result;
   }
+}
+
+// What the vendors' programs and the module tools get of a Ctrl-C at the terminal: nothing. The host decides,
+// and lets the test end as it would have: the adapter passes, and its driver is back.
+TEST(HostRun, AnInterruptAtTheTerminalReachesTheHostAloneAndTheTestEndsAsItWould) {
+  constexpr char kTools[] = "/run/lanprobe-sim/bin/";
+  const std::string finalCall = R"sh([ "$(echo >>/tmp/calls; wc -l </tmp/calls)" -eq 2 ])sh";
+  const std::pair<Interruption, const char*> kRows[] = {
+      {{"14e4:1639", kTools + std::string("modprobe"), finalCall, "sleep 2", "INT"}, "bnx2"},
+      {{"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", "INT"}, "bnx2"},
+      {{"4040:0100", "./nxudiag", "true", "sleep 2", "INT"}, "nx_nic"},
+      {{"8086:105e", kTools + std::string("insmod"), R"([ "$1" = iqvlinux.ko ])", "sleep 2", "INT"},
+       "simnet"},
+      {{"8086:105e", kTools + std::string("rmmod"), R"([ "$1" = iqvlinux ])", "sleep 2", "INT"}, "simnet"},
+      {{"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", "HUP"}, "bnx2"},
+  };
+  for (const auto& [how, modules] : kRows) {
+    const auto result = Interrupt(how, {"run", "eth0", "ExtLoopbackTest", "linkTest"});
+    EXPECT_THAT(result.out, MatchesRegex("status 1\nExtLoopbackTest +passed +[0-9:.]+\nlinkTest +skipped\n"
+                                         "modules: " +
+                                         std::string(modules) + "\n"))
+        << how.program << " " << how.signals << result;
+  }
+}
+
+// The second signal stops the host at once; what it had started goes with it.
+TEST(HostRun, AHostThatStopsAtOnceLeavesNoProgramRunning) {
+  for (const char* program : {"./xdiag", "/run/lanprobe-sim/bin/rmmod"}) {
+    const Interruption how = {program[0] == '.' ? "14e4:1639" : "8086:105e", program,
+                              R"([ "$1" = -t ] || [ "$1" = iqvlinux ])", "exec sleep 60", "INT TERM"};
+    const auto result = Interrupt(how, {"run", "eth0", "ExtLoopbackTest", "linkTest"});
+    EXPECT_THAT(result.out, MatchesRegex("status 143\nmodules: [^\n]*\n")) << program << result;
+  }
+}
+
+// The programs that the component starts have no terminal. One that writes on the host's terminal, where
+// `stty tostop` stops a background job of the terminal's session that does, goes on all the same.
+TEST(HostRun, AProgramThatWritesOnTheTerminalIsNeverStopped) {
+  // The tool that unloads the Intel driver at the end writes where the host's own output goes.
+  const std::string inside = "sed -i \"2i echo said\" /run/lanprobe-sim/bin/rmmod; stty tostop; " +
+                             support::HostPath() + " run eth0 MACRegTest";
+  const auto result = support::RunProgram(
+      {"timeout", "120", "script", "-qec",
+       support::SimPath() + " --adapter 8086:105e -- sh -c '" + inside + "'", "/dev/null"});
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_THAT(result.out, HasSubstr("said"));
+  EXPECT_THAT(result.out, MatchesRegex("(.*\n)*MACRegTest +passed +[0-9:.]+\r?\n"));
 }
 
 TEST(HostRun, AnInterruptAtAQuestionCancelsTheTest) {

@@ -64,6 +64,13 @@ TEST(Simulator, NothingOutlivesItAndTheCommandDecidesWhatASignalMeans) {
   }
 }
 
+TEST(Simulator, TheCommandGetsItsWordsAsTheyStand) {
+  const auto run = support::RunProgram(
+      {support::SimPath(), "--", "printf", "%s|", "[", "a,b", "]", "[x]", "--", "--adapter", "-h"});
+  EXPECT_EQ(run.status, 0) << run;
+  EXPECT_EQ(run.out, "[|a,b|]|[x]|--|--adapter|-h|");
+}
+
 TEST(Simulator, RefusesBadDescriptions) {
   for (const char* adapter : {"8086", "8086:105e,fault=bent", "8086:105e,mac=1:2", "8086:105e,pci=00:00.0",
                               "8086:105e,ip=10.0.0.1", "8086:105e,slot=-1"}) {

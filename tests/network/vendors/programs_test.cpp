@@ -1,4 +1,5 @@
 // The self-tests that go through the vendors' diagnostic programs.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,20 +126,30 @@ TEST(VendorPrograms, AProgramThatCannotBeRunIsNamedAndTheAdapterNotBlamed) {
 }
 
 // As a program would be; found missing before the operating system's driver is unloaded, so that the
-// machine is left as it was.
+// machine is left as it was. A FIFO or a folder under the name is no module either; nor under the name of
+// the NetXen program, which is looked for before anything runs.
 TEST(VendorPrograms, AMissingModuleFileIsNamedAndNoDriverIsUnloaded) {
   const struct {
-    std::string adapter, module;
+    std::string adapter, module, message = "Executable not found";
   } kRows[] = {
       {kTg3Adapter, "tg3d.ko"},
       {kBnx2Adapter, "bxbdrv.ko"},
       {kBnx2Adapter, "b06kdiag.ko"},
+      {kNetXenAdapter, "nxudiag", "NetXen Executable not found"},
   };
-  for (const auto& [adapter, module] : kRows) {
-    VendorMachine bench({adapter});
-    fs::remove(module);
-    EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith("Executable not found", "./" + module)) << module;
-    EXPECT_THAT(bench.machine.CommandLog(), IsEmpty()) << module;
+  const std::pair<const char*, void (*)(const std::string&)> kInTheWay[] = {
+      {"nothing", [](const std::string&) {}},
+      {"a FIFO", [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0755), 0); }},
+      {"a folder", [](const std::string& name) { fs::create_directory(name); }},
+  };
+  for (const auto& [adapter, module, message] : kRows) {
+    for (const auto& [what, put] : kInTheWay) {
+      VendorMachine bench({adapter});
+      fs::remove(module);
+      put(module);
+      EXPECT_THAT(bench.Run("ExtLoopbackTest"), FailedWith(message, "./" + module)) << module << ": " << what;
+      EXPECT_THAT(bench.machine.CommandLog(), IsEmpty()) << module << ": " << what;
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 #include <concepts>
 
 // `arguments` ends with a null pointer. With `keepErrors`, what the program writes on its standard
-// error is kept for NalGetToolMessages instead of reaching the process's own.
+// error is kept for NalGetToolMessages instead of reaching the process's own. The program reads nothing,
+// runs in a session of its own, so that no signal of the terminal's reaches it, and is killed if the
+// calling thread ends before it.
 bool _NalSpawnAndWait(const char* const* arguments, bool keepErrors);
 
 // Empties what NalGetToolMessages returns.
