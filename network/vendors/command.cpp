@@ -14,13 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <tuple>
 #include <utility>
 
 #include "framework/scopeexit.h"
+#include "intel/src/linux/library/linuxchild.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
@@ -32,38 +32,6 @@ constexpr int kCheckPeriodMs = 20;
 struct Streams {
   int input, output, errors;
 };
-
-// Where the program may lie, in the order in which execvp would try them. Made before the fork: the
-// child of a host with threads may not allocate.
-std::vector<std::string> Candidates(const std::string& program) {
-  if (program.find('/') != std::string::npos) return {program};
-  const char* path = std::getenv("PATH");
-  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
-  std::vector<std::string> candidates;
-  for (size_t start = 0;;) {
-    const size_t end = folders.find(':', start);
-    const std::string_view folder = folders.substr(start, end == std::string_view::npos ? end : end - start);
-    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" + program);
-    if (end == std::string_view::npos) return candidates;
-    start = end + 1;
-  }
-}
-
-// A signal that reached the child before it left the host's session was meant for the host: setting it
-// to be ignored drops it. The host's handlers are the host's; what the host ignores stays ignored.
-void DropHostSignals() {
-  for (int number = 1; number < NSIG; ++number) {
-    struct sigaction old {};
-    if (number == SIGKILL || number == SIGSTOP || sigaction(number, nullptr, &old) != 0) continue;
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigaction(number, &action, nullptr);
-    if (old.sa_handler != SIG_IGN) {
-      action.sa_handler = SIG_DFL;
-      sigaction(number, &action, nullptr);
-    }
-  }
-}
 
 // Between fork and exec: only calls that are safe in the child of a process with threads. Tells the
 // parent why the program could not be started through `report`.
@@ -78,7 +46,7 @@ void DropHostSignals() {
   for (const auto& [file, stream] : streams) {
     if (dup2(file, stream) < 0) error = errno;
   }
-  DropHostSignals();
+  _NalLeaveHostSignals();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   bool denied = false;
   for (char* const candidate : candidates) {
@@ -107,7 +75,7 @@ std::optional<pid_t> Start(const std::vector<std::string>& words, Streams stream
   arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
-  std::vector<std::string> places = Candidates(words.front());
+  std::vector<std::string> places = _NalProgramPlaces(words.front());
   std::vector<char*> candidates;
   for (std::string& place : places) candidates.push_back(place.data());
 

@@ -9,12 +9,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "intel/src/linux/library/linuxchild.h"
 #include "intel/src/nalos.h"
 #include "intel/src/nalutil.h"
 
@@ -45,38 +44,6 @@ int MakeMessageFile() {
   return above;
 }
 
-// Where the program may lie, in the order in which execvp would try them. Made before the fork: the
-// child of a host with threads may not allocate.
-std::vector<std::string> Candidates(const char* program) {
-  if (std::strchr(program, '/') != nullptr) return {program};
-  const char* path = std::getenv("PATH");
-  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
-  std::vector<std::string> candidates;
-  for (size_t start = 0;;) {
-    const size_t end = folders.find(':', start);
-    const std::string_view folder = folders.substr(start, end == std::string_view::npos ? end : end - start);
-    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" + program);
-    if (end == std::string_view::npos) return candidates;
-    start = end + 1;
-  }
-}
-
-// A signal that reached the child before it left the host's session was meant for the host: setting it
-// to be ignored drops it. The host's handlers are the host's; what the host ignores stays ignored.
-void DropHostSignals() {
-  for (int number = 1; number < NSIG; ++number) {
-    struct sigaction old {};
-    if (number == SIGKILL || number == SIGSTOP || sigaction(number, nullptr, &old) != 0) continue;
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigaction(number, &action, nullptr);
-    if (old.sa_handler != SIG_IGN) {
-      action.sa_handler = SIG_DFL;
-      sigaction(number, &action, nullptr);
-    }
-  }
-}
-
 // Between fork and exec: only calls that are safe in the child of a process with threads.
 [[noreturn]] void BeChild(pid_t parent, const char* const* arguments,
                           const std::vector<const char*>& candidates, int input, int errors,
@@ -85,7 +52,7 @@ void DropHostSignals() {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
   if (dup2(input, STDIN_FILENO) < 0 || (errors >= 0 && dup2(errors, STDERR_FILENO) < 0)) _exit(127);
-  DropHostSignals();
+  _NalLeaveHostSignals();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   for (const char* candidate : candidates) execve(candidate, const_cast<char* const*>(arguments), environ);
   _exit(127);
@@ -97,7 +64,7 @@ void DropHostSignals() {
 // thread that started it, which waits for it: a host that stops at once leaves no tool running. Without
 // a file for the messages, they go where the process's own go.
 bool Spawn(const char* const* arguments, int errors, pid_t& child) {
-  std::vector<std::string> places = Candidates(arguments[0]);
+  std::vector<std::string> places = _NalProgramPlaces(arguments[0]);
   std::vector<const char*> candidates;
   for (const std::string& place : places) candidates.push_back(place.c_str());
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
