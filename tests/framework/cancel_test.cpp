@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim/machine.h"
@@ -182,26 +183,47 @@ TEST(Cancel, AStreamOfCancelsFromOtherThreadsNeitherRefusesNorHoldsUpAChange) {
   Open(library, "<configuration/>");
   ASSERT_THAT(Execute(library, "<id/>"), testing::HasSubstr("<idResult>"));
 
+  constexpr int kCancelers = 32;
   std::atomic<bool> done = false;
   std::atomic<int> confirmations = 0;
+  std::atomic<int> streaming = 0;  // Cancelers that have found the test once.
   std::vector<std::thread> cancelers;
-  for (int thread = 0; thread < 32; ++thread) {
+  for (int thread = 0; thread < kCancelers; ++thread) {
     cancelers.emplace_back([&] {
-      while (!done) confirmations += Execute(library, kSampleCancel).starts_with("<diagOutput");
+      for (bool found = false; !done;) {
+        const bool confirmed = Execute(library, kSampleCancel).starts_with("<diagOutput");
+        if (confirmed && !std::exchange(found, true)) ++streaming;
+        confirmations += confirmed;
+      }
     });
   }
+  // On a loaded machine the cancelers may start late, or miss the moment between an id and the next
+  // change: each Initialize begins only once they find the test again, in the midst of their look-ups.
+  const auto awaitStream = [&](const std::function<bool()>& flowing) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!flowing() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return flowing();
+  };
+  const bool allStreaming = awaitStream([&] { return streaming == kCancelers; });
   int refusedInitializations = 0;
   int refusedIdentifications = 0;
   std::chrono::steady_clock::duration slowest{};
+  bool testThere = true;
   for (int round = 0; round < 10; ++round) {
+    const int before = confirmations;
+    if (testThere) awaitStream([&] { return confirmations >= before + kCancelers; });
     slowest = std::max(slowest, TimeOf([&] { library.Initialize("<configuration/>"); }));
     // A new component has found no device yet; the one that a refusal leaves still finds the test.
-    refusedInitializations += Execute(library, kSampleCancel).find("Device not found") == std::string::npos;
+    const bool initializationRefused =
+        Execute(library, kSampleCancel).find("Device not found") == std::string::npos;
+    refusedInitializations += initializationRefused;
     library.SetCallback(IgnoreEvent);
     library.FreeLastSetCallbackResult();
     std::string identification;
     slowest = std::max(slowest, TimeOf([&] { identification = Execute(library, "<id/>"); }));
-    refusedIdentifications += identification.find("<idResult>") == std::string::npos;
+    const bool identified = identification.find("<idResult>") != std::string::npos;
+    refusedIdentifications += !identified;
+    testThere = identified || initializationRefused;
   }
   done = true;
   for (std::thread& canceler : cancelers) canceler.join();
@@ -210,6 +232,7 @@ TEST(Cancel, AStreamOfCancelsFromOtherThreadsNeitherRefusesNorHoldsUpAChange) {
   EXPECT_EQ(refusedInitializations, 0);
   EXPECT_EQ(refusedIdentifications, 0);
   EXPECT_LT(slowest, kLongestChange);
+  EXPECT_TRUE(allStreaming) << "every canceler found the test before the changes began";
   EXPECT_GT(confirmations, 0) << "the cancels found the test between the changes";
 }
 
