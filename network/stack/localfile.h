@@ -2,9 +2,9 @@
 //
 // They lie in the working directory under names that come from the command. They are read as
 // OpenByLinkRule opens them: a link that its rule refuses, a FIFO, directory or device under such a
-// name is refused as a file that cannot be opened. They are written afresh, beside the name, and
-// renamed onto it: whatever link stands there is replaced, whoever owns it, and a file that is
-// linked to the name from elsewhere keeps what it held.
+// name is refused as a file that cannot be opened. They are written afresh, as FileReplacement::Afresh
+// replaces: whatever link stands there is replaced, whoever owns it, and a file that is linked to the
+// name from elsewhere keeps what it held.
 #pragma once
 
 #include <istream>

@@ -373,8 +373,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return ReadToEnd(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
-std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why) {
-  return ReadToEnd(OpenByLinkRule(path, O_RDONLY, 0, why));
+std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why,
+                                          std::optional<FileIdentity>* read) {
+  const FileDescriptor file = OpenByLinkRule(path, O_RDONLY, 0, why);
+  if (read) {
+    struct stat status {};
+    *read = file.IsOpen() && fstat(file.Get(), &status) == 0
+                ? std::optional(FileIdentity{status.st_dev, status.st_ino})
+                : std::nullopt;
+  }
+  return ReadToEnd(file);
 }
 
 std::string FileDetail(const std::string& path, const std::string& why) {
@@ -413,6 +421,8 @@ FileReplacement::FileReplacement(FileDescriptor folder, std::string name, const 
     if (!file.IsOpen()) return;
   }
   TakeOver(earlier, file, keepOwner);
+  if (struct stat status{}; earlier.IsOpen() && fstat(earlier.Get(), &status) == 0)
+    earlier_ = FileIdentity{status.st_dev, status.st_ino};
   folder_ = std::move(folder);
   name_ = std::move(name);
   unnamed_ = unnamed;
@@ -425,6 +435,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       name_(std::move(other.name_)),
       unnamed_(other.unnamed_),
       beside_(std::exchange(other.beside_, {})),
+      earlier_(other.earlier_),
       file_(std::move(other.file_)) {}
 
 FileReplacement::~FileReplacement() {

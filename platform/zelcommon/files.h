@@ -66,9 +66,18 @@ FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode = 
 // the like, whose links and special files are to be followed.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Which file stands under a name: the same one while it has the same device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // The same for a file that a site may keep as a link, opened as OpenByLinkRule does. Nothing, with an
-// empty `why`, is a file that is not there, or that may not be read.
-std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why = nullptr);
+// empty `why`, is a file that is not there, or that may not be read. `read`, when given, tells which
+// file was read, so that a replacement can be held to the same one; none when nothing was.
+std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why = nullptr,
+                                          std::optional<FileIdentity>* read = nullptr);
 
 // "PATH: WHY" when there is a reason, else the path: the detail of an error about such a file.
 std::string FileDetail(const std::string& path, const std::string& why);
@@ -102,6 +111,9 @@ class FileReplacement {
   ~FileReplacement();
 
   bool IsOpen() const { return file_.IsOpen(); }
+  // The regular file that the commit replaces, as the name led to it when the replacement was opened;
+  // none when it led to nothing yet, or to a link that is replaced afresh.
+  const std::optional<FileIdentity>& Replaces() const { return earlier_; }
   // False, with errno, when not everything could be written.
   bool Write(std::string_view content);
   // Writes the file out and gives it its name. False when that failed, or was done already; the
@@ -118,6 +130,7 @@ class FileReplacement {
   std::string name_;
   bool unnamed_ = false;  // Until the commit.
   std::string beside_;    // The fixed name while the new file stands under it, else empty.
+  std::optional<FileIdentity> earlier_;
   FileDescriptor file_;
 };
 

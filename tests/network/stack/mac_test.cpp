@@ -1,10 +1,21 @@
 // The tests of the MAC address against lists.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
+#include <thread>
+#include <tuple>
 
 #include "sim/machine.h"
 #include "tests/network/stack/outcome.h"
@@ -229,6 +240,67 @@ TEST_F(MacTests, DuplicateListKeptAsALinkKeepsItsAttributes) {
   struct stat status {};
   ASSERT_EQ(stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0664u);
+}
+
+// Another user of a working folder that anybody may write to keeps exchanging a list of his own with the
+// site's link to its shared copy while dupMacTest runs. The list that gains the address is the one that
+// was read: the shared copy never takes his entries, and his file never takes the shared ones.
+TEST_F(MacTests, DuplicateListIsWrittenBackWhereItWasReadHoweverNamesAreSwapped) {
+  namespace fs = std::filesystem;
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr int kRuns = 1000;
+  constexpr char kShared[] = R"(<DUPMACAddressList><MACAddress Index="1" MAC="SHARED"/></DUPMACAddressList>)";
+  constexpr char kTheirs[] = R"(<DUPMACAddressList><MACAddress Index="1" MAC="THEIRS"/></DUPMACAddressList>)";
+  fs::create_directory("shared");
+  fs::permissions(".", fs::perms::all);
+
+  // The swapper holds still while `hold` is set, and says so in `held`.
+  struct Switches {
+    std::atomic<bool> hold{true}, held{false};
+  };
+  void* page = mmap(nullptr, sizeof(Switches), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  Switches& switches = *new (page) Switches;
+  const pid_t swapper = fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0) _exit(1);
+    for (;;) {
+      switches.held = switches.hold.load();
+      if (!switches.held) renameat2(AT_FDCWD, "dupmaclist.xml", AT_FDCWD, "mine", RENAME_EXCHANGE);
+    }
+  }
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&swapper, [](const pid_t* child) {
+    kill(*child, SIGKILL);
+    waitpid(*child, nullptr, 0);
+  });
+  const auto hold = [&](bool still) {
+    switches.hold = still;
+    const support::Deadline deadline(10);
+    while (switches.held != still) std::this_thread::yield();
+  };
+
+  int crossed = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    hold(true);
+    fs::remove("dupmaclist.xml");
+    fs::create_symlink(fs::absolute("shared/list"), "dupmaclist.xml");
+    fs::remove("mine");
+    sim::WriteFile("shared/list", kShared);
+    sim::WriteFile("mine", kTheirs);
+    ASSERT_EQ(chown("mine", support::kForeignUser, static_cast<gid_t>(-1)), 0);
+    hold(false);
+    std::ignore = Outcome(component, "dupMacTest");  // Passed, or refused for a list swapped meanwhile.
+    hold(true);
+    bool leaked = false;
+    for (const char* name : {"dupmaclist.xml", "mine"}) {
+      if (fs::is_regular_file(fs::symlink_status(name)))
+        leaked |= ReadWholeFile(name).value_or("").find("SHARED") != std::string::npos;
+    }
+    crossed += leaked || ReadWholeFile("shared/list").value_or("").find("THEIRS") != std::string::npos;
+  }
+  EXPECT_EQ(crossed, 0);
 }
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
