@@ -72,10 +72,20 @@ Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDO
 }
 
 bool Console::ReadMore() {
-  // Unlike read, poll is not restarted after a signal, so an interrupt is noticed.
+  // Unlike read, ppoll is not restarted after a signal, so an interrupt is noticed. The interrupts are held
+  // back from the look at the flag until the wait has begun: one that came in between would otherwise
+  // leave the host waiting for a line that it must not take.
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (const int interrupt : kInterrupts) sigaddset(&interrupts, interrupt);
+  sigset_t held;
+  pthread_sigmask(SIG_BLOCK, &interrupts, &held);
   pollfd ready{.fd = input_.Get(), .events = POLLIN};
-  if (!input_.IsOpen() || Interrupted()) return false;
-  if (poll(&ready, 1, -1) < 0) return errno == EINTR;
+  const int waited = !input_.IsOpen() || Interrupted() ? 0 : ppoll(&ready, 1, nullptr, &held);
+  const int error = errno;
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  if (waited == 0) return false;
+  if (waited < 0) return error == EINTR;
 
   char chunk[4096];
   const ssize_t count = read(input_.Get(), chunk, sizeof chunk);
@@ -92,6 +102,7 @@ std::optional<std::string> Console::ReadLine() {
     if (unread_.empty() || Interrupted()) return std::nullopt;
     return std::exchange(unread_, "");
   }
+  if (Interrupted()) return std::nullopt;  // It came while the line was being read.
   std::string line = unread_.substr(0, end);
   unread_.erase(0, end + 1);
   return line;

@@ -124,6 +124,21 @@ TEST(HostXml, ALineStillBeingWrittenWhenTheInterruptComesIsNotTaken) {
   EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n")) << result;
 }
 
+// The interrupt comes just as the host has answered and goes to wait for the next line (the second wait,
+// after the one that brought the first line): it stops at once, and the line that comes later is no command.
+TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
+  constexpr char kScript[] = R"sh(
+      mkfifo in; exec 3<>in; printf '<getDiagVersion/>\n' >&3; { sleep 3; printf '<id/>\n' >&3; } &
+      started=$(date +%s)
+      LD_PRELOAD="$1" LANPROBE_SIGNAL_AT_POLL="2:$2" ASAN_OPTIONS=verify_asan_link_order=0 "$0" xml <in >out
+      echo "status $? after $(( $(date +%s) - started ))s"; cat out)sh";
+  const support::ScratchDirectory scratch;
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
+       support::BuildPath("lib/libsignal_at_poll.so"), std::to_string(SIGTERM)});
+  EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
+}
+
 TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
   const auto result = Host({"list"});
   EXPECT_EQ(result.status, 0) << result;
