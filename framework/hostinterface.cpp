@@ -1,7 +1,9 @@
 // The ten exported functions: the component's life, and the wall that no exception gets past.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "framework/activity.h"
@@ -111,18 +113,29 @@ std::string Required(const char* xml) {
   return xml;
 }
 
+// Whether a failure to open the component file says that there is none to read: it is not there, or may
+// not be read.
+bool NamesNoReadableFile(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP ||
+         error == ENAMETOOLONG;
+}
+
 // The component in the file, or none when it names no readable file. A file that the link rule refuses is
 // none either, and standard error says why. Whether the file is there is known only from reading it, so
-// that nothing can be swapped in between.
+// that nothing can be swapped in between. A file that is there but cannot be read whole is damaged, as
+// one that does not hold a component is: no component, and the file stays as it is.
 std::unique_ptr<TestComponent> LoadComponent(const std::string& path) {
   if (path.empty()) return nullptr;
   std::string why;
   std::optional<std::string> content = ReadByLinkRule(path, &why);
   if (!content) {
+    const int error = errno;
     if (!why.empty())
       StreamPrintf(stderr, "liblanprobe: Initialize: %s; a new component is made instead\n",
                    FileDetail(path, why).c_str());
-    return nullptr;
+    if (!why.empty() || NamesNoReadableFile(error)) return nullptr;
+    throw ZelError("Could not read the persistent file",
+                   path + ": it cannot be read whole (" + std::strerror(error) + ")");
   }
   iptstream stream(path.c_str(), std::move(*content));
   std::unique_ptr<TestComponent> component;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,23 +84,30 @@ std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* 
 std::string FileDetail(const std::string& path, const std::string& why);
 
 // A new file that takes its name only when committed, so that an earlier file under the name stays
-// whole until then, and stays whole after a failure or a crash.
+// whole until then, and stays whole after a failure or a crash. Any number of replacements of one name
+// may run at once, in threads, processes or on machines that share the folder: each takes the name with
+// its whole content, in the order of their commits, and a reader of the name gets one whole file.
 //
-// Until the commit the new file has no name at all: a kill at any moment leaves nothing beside the
-// name, and a name of any length that the file system allows can be replaced. Where the file system
-// cannot make a file without a name, or while an earlier file is being replaced at the commit, the new
-// file stands for a moment beside it under a fixed name, ".lanprobe-" and 16 hexadecimal digits that
-// stand for the name; the next replacement of the same name removes what a kill left there.
+// Until the commit the new file has no name at all where the file system allows. Where it does not, and
+// for the moment of a rename when an earlier file is replaced, the new file stands beside the name under
+// a name of its own that nobody can guess: ".lanprobe-", 16 hexadecimal digits that stand for the name, a
+// hyphen and 16 random ones. It is made there exclusively, without following a link, open to its owner
+// alone, and locked for as long as its maker lives. Nothing that others put beside the name is used or
+// removed; what a killed replacement left is removed by the next replacement of the same name, when it is
+// the component's user's, a regular file, and no live writer holds its lock.
 //
-// The new file takes the earlier file's permissions, less the set-user-ID and set-group-ID bits, and
-// its extended attributes, its POSIX ACL among them, as far as the file system allows: an attribute
-// that cannot be copied does not fail the replacement. A file capability is dropped, as writing drops
-// it.
+// The new file takes the earlier file's permissions, less the set-user-ID and set-group-ID bits, and its
+// extended attributes, its POSIX ACL among them, as far as the file system allows: an attribute that
+// cannot be copied does not fail the replacement. Where an ACL cannot be copied, or the attributes cannot
+// be read, the owning group gets no more than the earlier file gave it. A file capability is dropped, as
+// writing drops it. The permissions come last, just before the file takes its name.
 class FileReplacement {
  public:
   // Replaces what stands under the name: a regular file, or a symbolic link, which is never followed,
   // whoever owns it. A directory, FIFO or device there is left alone, and so is a regular file that
-  // cannot be written: the replacement is then not open. The new file is the component's own.
+  // cannot be written: the replacement is then not open. The new file is the component's own: it keeps
+  // the permissions and attributes of an earlier file of the component's user only, and otherwise has
+  // those that any new file gets in the folder.
   static FileReplacement Afresh(const std::string& path);
   // Replaces the regular file that the name leads to, following links as OpenByLinkRule does: the
   // links stay links, and the file at their end is replaced whole, keeping its owner too. A refusal is
@@ -119,19 +127,70 @@ class FileReplacement {
   // Writes the file out and gives it its name. False when that failed, or was done already; the
   // earlier file under the name is then as it was.
   bool Commit();
+  // The same, but only where nothing stands under the name: kTaken, and nothing changed, when another
+  // file has come there meanwhile.
+  enum class Taking { kDone, kTaken, kFailed };
+  Taking CommitWhereNothingStands();
 
  private:
   FileReplacement() = default;
   // Makes the new file in the folder. `earlier`, opened for paths only, is the regular file that it
-  // replaces, if any, whose owner it takes too when asked.
-  FileReplacement(FileDescriptor folder, std::string name, const FileDescriptor& earlier, bool keepOwner);
+  // replaces, if any; the new file takes over from it when `takeOver` says so, its owner too when
+  // `keepOwner` does.
+  FileReplacement(FileDescriptor folder, std::string name, FileDescriptor earlier, bool takeOver,
+                  bool keepOwner);
+  // Gives the file its permissions and writes it out: what comes before it takes a name.
+  bool Settle();
+  Taking Finish(bool replacing);
 
   FileDescriptor folder_;  // The folder that holds the name; opened for paths only.
   std::string name_;
   bool unnamed_ = false;  // Until the commit.
-  std::string beside_;    // The fixed name while the new file stands under it, else empty.
+  std::string beside_;    // The name of its own while the new file stands under it, else empty.
   std::optional<FileIdentity> earlier_;
+  FileDescriptor earlierFile_;  // Opened for paths only; none when there is nothing to take over from.
+  bool keepOwner_ = false;
   FileDescriptor file_;
+  FileIdentity identity_;  // The new file's.
+};
+
+// A file that the component reads, changes and writes back, where other hosts may do the same at once,
+// on this machine or others that share the folder. From the reading to the commit, no other update of
+// the same file comes in between: the file that the name leads to is locked, and an update waits for
+// the lock, up to `patience`. An update that finds nothing under the name makes the file only where
+// nothing has come meanwhile, and is told to begin again otherwise.
+class FileUpdate {
+ public:
+  enum class Reading { kRead, kAbsent, kRefused, kBusy };
+  enum class Committing { kDone, kBeginAgain, kReplaced, kFailed };
+
+  // Reads the regular file that the name leads to, by the link rule. kAbsent when nothing stands there,
+  // nor at the end of a link that may be followed; kRefused, with errno and `why` as OpenByLinkRule
+  // leaves them, when it cannot be opened or read whole; kBusy, with a text for `why`, when other
+  // updates held it longer than `patience` allows.
+  static FileUpdate ByLinkRule(const std::string& path, std::chrono::milliseconds patience, std::string* why);
+
+  FileUpdate(FileUpdate&&) noexcept = default;
+  FileUpdate& operator=(FileUpdate&&) = delete;
+
+  Reading Result() const { return result_; }
+  // What was read; empty unless kRead.
+  const std::string& Content() const { return content_; }
+
+  // Replaces the file that was read, or makes it where none was, as FileReplacement::ByLinkRule does.
+  // kBeginAgain when a file came under a name that had none; kReplaced when the name no longer leads
+  // to the file that was read (another writer that takes no lock replaced it); kFailed, with `why`
+  // when there is a reason, when it could not be written. The lock is let go afterwards.
+  Committing Commit(std::string_view content, std::string* why);
+
+ private:
+  FileUpdate(std::string path, Reading result) : path_(std::move(path)), result_(result) {}
+
+  std::string path_;
+  Reading result_;
+  std::string content_;
+  std::optional<FileIdentity> read_;
+  FileDescriptor lock_;  // Holds the lock on the file that was read.
 };
 
 // Writes the whole file afresh, as FileReplacement::Afresh replaces: a link under the name is replaced

@@ -1,7 +1,10 @@
 // The component file: what survives it, and what a damaged one may not do.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <tuple>
 
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/files.h"
@@ -85,6 +88,28 @@ TEST_F(ComponentFile, ADamagedFileIsRefusedAndLeftAlone) {
   EXPECT_THAT(reported, HasSubstr("Initialize: .: a directory; a new component is made instead"));
   EXPECT_THAT(reported, HasSubstr("Uninitialize: "));
   library.Uninitialize(nullptr);
+}
+
+// A file that is there but cannot be read whole, here one larger than any component file may be, is
+// damaged: no component is made, standard error says why, and the file is not replaced.
+TEST_F(ComponentFile, AFileThatCannotBeReadWholeIsKept) {
+  constexpr off_t kLarge = off_t{300} << 20;
+  ASSERT_EQ(truncate("state", kLarge), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("state", &before), 0);
+  const host::Library library(SamplePath());
+  testing::internal::CaptureStderr();
+  library.Initialize(kConfiguration);
+  EXPECT_FALSE(library.IsInitialized());
+  library.Uninitialize(kConfiguration);
+  EXPECT_THAT(
+      testing::internal::GetCapturedStderr(),
+      HasSubstr(
+          R"x(key="Could not read the persistent file" detail="state: it cannot be read whole (File too large)")x"));
+  struct stat after {};
+  ASSERT_EQ(stat("state", &after), 0);
+  EXPECT_EQ(std::tuple(after.st_ino, after.st_size, after.st_mtim.tv_nsec),
+            std::tuple(before.st_ino, kLarge, before.st_mtim.tv_nsec));
 }
 
 // Someone who shares the working directory puts a link or a FIFO under the file's name, or a link to a

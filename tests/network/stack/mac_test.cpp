@@ -1,15 +1,21 @@
 // The tests of the MAC address against lists.
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -302,6 +308,82 @@ TEST_F(MacTests, DuplicateListIsWrittenBackWhereItWasReadHoweverNamesAreSwapped)
   }
   EXPECT_EQ(crossed, 0);
 }
+
+// Makes the process's file system one that cannot make a file without a name, as NFS cannot.
+void WithoutUnnamedFiles() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {.len = std::size(filter), .filter = filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    _exit(3);
+}
+
+constexpr int kHosts = 8;
+
+std::vector<std::string> EightAdapters() {
+  std::vector<std::string> adapters;
+  for (int i = 0; i < kHosts; ++i) adapters.push_back("15b3:1003,mac=00:1a:2b:3c:4d:6" + std::to_string(i));
+  return adapters;
+}
+
+class DuplicateListOfManyHosts : public testing::TestWithParam<bool> {
+ protected:
+  sim::Machine machine{sim::MachineOptions{.adapters = EightAdapters()}};
+};
+
+// Hosts of their own, one on each adapter, run the test at once on one list, that holds an entry already
+// or is not there yet: every test passes, and the list ends whole, with every address once.
+TEST_P(DuplicateListOfManyHosts, AllPassAndEveryAddressIsKept) {
+  constexpr char kOne[] =
+      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-00"/></DUPMACAddressList>)";
+  for (const bool fromOne : {true, true, true, false, false}) {
+    std::filesystem::remove("dupmaclist.xml");
+    if (fromOne) sim::WriteFile("dupmaclist.xml", kOne);
+    std::vector<pid_t> hosts;
+    for (int host = 0; host < kHosts; ++host) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!GetParam()) WithoutUnnamedFiles();
+        support::Component own;
+        const support::TestResult result =
+            own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
+        if (!result.Passed())
+          std::fprintf(stderr, "eth%d: %s: %s\n", host, result.message.c_str(), result.detail.c_str());
+        _exit(result.Passed() ? 0 : 1);
+      }
+      hosts.push_back(child);
+    }
+    int failed = 0;
+    for (const pid_t host : hosts) {
+      int status = 0;
+      failed += waitpid(host, &status, 0) != host || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    EXPECT_EQ(failed, 0) << (fromOne ? "from one entry" : "from none");
+    const XmlObject list(ReadWholeFile("dupmaclist.xml").value_or("<none/>"));
+    std::vector<std::string> kept;
+    for (const XmlObject* entry : list.FindMatchingObjects("MACAddress"))
+      kept.push_back(entry->GetAttributeValue("MAC"));
+    std::ranges::sort(kept);
+    std::vector<std::string> expected;
+    if (fromOne) expected.push_back("00-1A-2B-3C-4D-00");
+    for (int host = 0; host < kHosts; ++host) expected.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
+    EXPECT_EQ(kept, expected) << (fromOne ? "from one entry" : "from none");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, DuplicateListOfManyHosts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& unnamed) {
+                           return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
+                         });
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");

@@ -5,19 +5,25 @@
 #include <gmock/gmock.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "platform/zelcommon/translate.h"
@@ -295,6 +301,238 @@ TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   EXPECT_TRUE(WriteAfresh(name, "later"));
   EXPECT_EQ(ReadWholeFile(name), "later");
   EXPECT_EQ(ListDirectory("."), names);
+}
+
+// Runs the work in a child, on a file system with or without unnamed files; the child's exit code.
+template <class Work>
+int InChild(bool unnamedFiles, Work work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (!unnamedFiles) WithoutUnnamedFiles();
+    _exit(work());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The name of its own that a replacement of the name, killed before its commit on a file system
+// without unnamed files, leaves beside it.
+std::string LeftBesideByAKill(const std::string& name) {
+  const std::vector<std::string> before = ListDirectory(".");
+  std::ignore = InChild(false, [&] {
+    FileReplacement killed = FileReplacement::Afresh(name);
+    if (killed.Write("half")) kill(getpid(), SIGKILL);
+    return 1;
+  });
+  std::vector<std::string> left;
+  std::ranges::set_difference(ListDirectory("."), before, std::back_inserter(left));
+  return left.size() == 1 ? left.front() : "";
+}
+
+class ReplacementsAtOnce : public testing::TestWithParam<bool> {
+  sim::Machine machine_{sim::MachineOptions{}};
+};
+
+// Writers in processes of their own replace one name again and again, while it is read: none fails, each
+// reading finds one whole file, and nothing is left beside the name.
+TEST_P(ReplacementsAtOnce, AllSucceedAndEveryReaderGetsOneWholeFile) {
+  constexpr int kWriters = 3, kReplacements = 400;
+  const auto content = [](int writer) { return std::string(20000, static_cast<char>('a' + writer)); };
+  sim::WriteFile("component", content(0));
+  const std::vector<std::string> names = ListDirectory(".");
+  std::vector<pid_t> writers;
+  for (int writer = 1; writer <= kWriters; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (!GetParam()) WithoutUnnamedFiles();
+      int failed = 0;
+      for (int i = 0; i < kReplacements; ++i) failed += !RewriteByLinkRule("component", content(writer));
+      _exit(std::min(failed, 100));
+    }
+    writers.push_back(child);
+  }
+  int torn = 0, reads = 0, failed = 0;
+  for (size_t ended = 0; ended < writers.size();) {
+    const std::optional<std::string> read = ReadByLinkRule("component");
+    ++reads;
+    torn += !read || read->size() != 20000 || read->find_first_not_of(read->front()) != std::string::npos;
+    int status = 0;
+    if (waitpid(-1, &status, WNOHANG) <= 0) continue;
+    ++ended;
+    failed += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+  }
+  EXPECT_EQ(failed, 0) << "replacements failed";
+  EXPECT_EQ(torn, 0) << "of " << reads << " readings were no whole file";
+  EXPECT_EQ(ListDirectory("."), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, ReplacementsAtOnce, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& unnamed) {
+                           return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
+                         });
+
+// In a folder that anybody may write to, another user puts a folder, a file, a link and a FIFO of his own
+// under names that replacements of a name use beside it, beforehand. None of them makes a replacement
+// fail, and all of them stay his, as they were.
+TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  fs::permissions(".", fs::perms::all | fs::perms::sticky_bit);
+  for (const char* name : {"component", "list"}) sim::WriteFile(name, "earlier");
+  std::vector<std::string> planted;
+  for (const char* name : {"component", "list", "new"}) {
+    const std::string beside = LeftBesideByAKill(name);
+    ASSERT_FALSE(beside.empty()) << name;
+    ASSERT_EQ(unlink(beside.c_str()), 0);
+    planted.push_back(beside);
+    std::string other = beside;
+    other.back() = other.back() == '0' ? '1' : '0';
+    planted.push_back(other);
+    planted.push_back(beside.substr(0, beside.rfind('-')));  // As a name of one length for each name.
+  }
+  ASSERT_EQ(InChild(true,
+                    [&] {
+                      if (setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0)
+                        return 1;
+                      for (size_t i = 0; i < planted.size(); ++i) {
+                        const char* name = planted[i].c_str();
+                        const int made = i % 4 == 0   ? mkdir(name, 0777)
+                                         : i % 4 == 1 ? close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666))
+                                         : i % 4 == 2 ? symlink("/etc/shadow", name)
+                                                      : mkfifo(name, 0666);
+                        if (made != 0) return 2;
+                      }
+                      return 0;
+                    }),
+            0);
+  const auto described = [&] {
+    std::vector<std::tuple<std::string, ino_t, uid_t>> all;
+    for (const std::string& name : planted) {
+      struct stat status {};
+      all.emplace_back(name, lstat(name.c_str(), &status) == 0 ? status.st_ino : 0, status.st_uid);
+    }
+    return all;
+  };
+  const auto before = described();
+
+  for (const bool unnamedFiles : {true, false}) {
+    EXPECT_EQ(InChild(unnamedFiles,
+                      [] {
+                        return RewriteByLinkRule("component", "later") &&
+                                       RewriteByLinkRule("list", "later") && WriteAfresh("new", "made") &&
+                                       WriteAfresh("component", "again")
+                                   ? 0
+                                   : 1;
+                      }),
+              0)
+        << (unnamedFiles ? "with" : "without") << " unnamed files";
+  }
+  EXPECT_EQ(described(), before);
+  EXPECT_EQ(ReadWholeFile("component"), "again");
+  EXPECT_EQ(ReadWholeFile("new"), "made");
+}
+
+// Where the new file stands under a name for a while, it is open to nobody else until it takes the
+// target's name; its permissions come last.
+TEST_F(Files, ANewFileIsOpenToItsOwnerAloneUntilItHasItsName) {
+  const mode_t usual = umask(022);
+  sim::WriteFile("secret", "earlier");
+  ASSERT_EQ(chmod("secret", 0640), 0);
+  const auto permissions = [](const std::string& name) {
+    struct stat status {};
+    return lstat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
+  };
+  EXPECT_EQ(InChild(false,
+                    [&] {
+                      const std::vector<std::string> before = ListDirectory(".");
+                      for (const auto& [name, mode] : {std::pair{"secret", 0640}, {"new", 0644}}) {
+                        FileReplacement replacement = FileReplacement::ByLinkRule(name);
+                        if (!replacement.Write(std::string(100000, 'x'))) return 1;
+                        std::vector<std::string> beside;
+                        std::ranges::set_difference(ListDirectory("."), before, std::back_inserter(beside));
+                        if (beside.size() != 1 || permissions(beside.front()) != 0600) return 2;
+                        if (!replacement.Commit() || permissions(name) != static_cast<mode_t>(mode)) return 3;
+                      }
+                      return 0;
+                    }),
+            0);
+  umask(usual);
+}
+
+// A file that another user left under a name, with permissions and attributes of his choosing, is
+// replaced by the component's own, with the permissions that the umask gives.
+TEST_F(Files, AFileMadeAfreshOverAnotherUsersHasTheUmasksPermissions) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  const mode_t usual = umask(027);
+  for (const char* name : {"theirs", "own"}) {
+    sim::WriteFile(name, "earlier");
+    ASSERT_EQ(chmod(name, 0666), 0);
+  }
+  ASSERT_EQ(chown("theirs", support::kForeignUser, static_cast<gid_t>(-1)), 0);
+  const bool attributes = setxattr("theirs", "user.theirs", "x", 1, 0) == 0;
+
+  for (const bool unnamedFiles : {true, false}) {
+    EXPECT_EQ(InChild(unnamedFiles,
+                      [] { return WriteAfresh("theirs", "ours") && WriteAfresh("own", "ours") ? 0 : 1; }),
+              0);
+    struct stat theirs {
+    }, own{};
+    ASSERT_EQ(stat("theirs", &theirs), 0);
+    ASSERT_EQ(stat("own", &own), 0);
+    EXPECT_EQ(std::tuple(theirs.st_uid, theirs.st_mode & 07777), std::tuple(geteuid(), 0640u))
+        << unnamedFiles;
+    EXPECT_EQ(own.st_mode & 07777, 0666u) << "the component's own file keeps its permissions";
+    if (attributes) {
+      EXPECT_LT(getxattr("theirs", "user.theirs", nullptr, 0), 0);
+    }
+    ASSERT_EQ(chown("theirs", support::kForeignUser, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod("theirs", 0666), 0);
+  }
+  umask(usual);
+}
+
+// Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
+// same: they are read through a descriptor of the file's own.
+TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
+  sim::WriteFile("shared/list", "earlier");
+  fs::create_symlink("shared/list", "link");
+  ASSERT_EQ(chmod("shared/list", 0640), 0);
+  // The owner may read and write, the group read, user 65534 write too (so the mask allows writing).
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  const std::uint32_t version = 2;
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 6, support::kForeignUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (setxattr("shared/list", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      setxattr("shared/list", "user.site", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no ACL or attributes: " << std::strerror(errno);
+  }
+  ASSERT_EQ(InChild(true,
+                    [] {
+                      if (unshare(CLONE_NEWNS) != 0 ||
+                          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                          mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                        return 1;
+                      if (fs::exists("/proc/self/fd")) return 2;
+                      return RewriteByLinkRule("link", "later") ? 0 : 3;
+                    }),
+            0);
+  std::string value(256, '\0');
+  const ssize_t size = getxattr("shared/list", "user.site", value.data(), value.size());
+  EXPECT_EQ(value.substr(0, std::max<ssize_t>(size, 0)), "kept");
+  const ssize_t aclSize = getxattr("shared/list", "system.posix_acl_access", value.data(), value.size());
+  EXPECT_EQ(value.substr(0, std::max<ssize_t>(aclSize, 0)), acl);
+  struct stat status {};
+  ASSERT_EQ(stat("shared/list", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0660u) << "the group's bits are the ACL's mask";
+  EXPECT_EQ(ReadWholeFile("shared/list"), "later");
 }
 
 // Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
