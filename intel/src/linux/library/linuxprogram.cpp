@@ -142,7 +142,8 @@ void CloseEveryDescriptor() noexcept {
 // signal or had to be ended. Every signal stays blocked here, so that no handler can run: the two that
 // it waits for are taken by sigwaitinfo.
 [[noreturn]] void BeKeeper(const Launch& launch) noexcept {
-  setsid();  // no terminal, and none of the terminal's signals
+  setsid();                               // no terminal, and none of the terminal's signals
+  prctl(PR_SET_NAME, "lanprobe-keeper");  // not the host's name, under which a site may look for the host
   LeaveHostSignals();
   // Were SIGCHLD ignored, the program would leave no exit status to collect.
   std::array<bool, kKeepersSignals.size()> ignoredByHost{};
