@@ -188,8 +188,8 @@ void CloseEveryDescriptor() noexcept {
   _exit(kNotRun);  // not reached
 }
 
-// A copy above the standard streams: in a host that has closed its own, a file may have the number of
-// another stream, which the keeper's first dup2 would replace before the second had read it.
+// A copy above the standard streams: in a host that has closed its own, a descriptor may have the number
+// of a stream, which a dup2 of the keeper's would replace before it had been read or written.
 OwnedDescriptor CopyAboveStreams(int descriptor) {
   return OwnedDescriptor(fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
 }
@@ -263,7 +263,9 @@ ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& stream
   int reports[2];
   if (pipe2(reports, O_CLOEXEC) != 0) return {};
   const OwnedDescriptor reading(reports[0]);
-  OwnedDescriptor writing(reports[1]);
+  OwnedDescriptor writing = CopyAboveStreams(reports[1]);  // or a dup2 of the keeper's would replace it
+  close(reports[1]);
+  if (!writing.IsOpen()) return {};
   launch.report = writing.Get();
   sigemptyset(&launch.awaited);
   for (const int number : kKeepersSignals) sigaddset(&launch.awaited, number);
