@@ -59,19 +59,18 @@ int OctetValue(std::string_view digits) {
   return value;
 }
 
-// Each part of a dotted address is at most 255. An empty part is let through: the probe turns it away.
+// Each part of a dotted address has a digit at least, and is at most 255: "10.77..1" is no address.
 bool OctetsFit(std::string_view digitsAndDots) {
   return std::ranges::all_of(std::views::split(digitsAndDots, '.'), [](const auto part) {
-    return OctetValue(std::string_view(part.begin(), part.end())) <= kLargestOctet;
+    return !part.empty() && OctetValue(std::string_view(part.begin(), part.end())) <= kLargestOctet;
   });
 }
 
 // The checked address as the check read it, for the probe, which would take a leading zero for an octal
-// number. A text with an empty part goes as it is, for the probe to turn away.
+// number.
 std::string DecimalAddress(const std::string& digitsAndDots) {
   std::string address;
   for (const auto part : std::views::split(digitsAndDots, '.')) {
-    if (part.empty()) return digitsAndDots;
     if (!address.empty()) address += '.';
     address += std::to_string(OctetValue(std::string_view(part.begin(), part.end())));
   }

@@ -16,8 +16,8 @@ class NetCableTest : public PersistentClass<NetCableTest, TimedNetworkTest> {
   // decimal. The routing table chooses the interface. Waits a second, whatever the `timeout`.
   bool DoRun(const XmlObject& command) override;
 
-  // The form alone: digits and three dots, 15 characters at most, no part over 255 in decimal, and not
-  // 0.0.0.0 when read in decimal ("00.0.0.0" neither).
+  // The form alone: digits and three dots, 15 characters at most, no part empty or over 255 in decimal,
+  // and not 0.0.0.0 when read in decimal ("00.0.0.0" neither).
   static bool ValidIPAddress(const std::string& text);
 
  protected:

@@ -61,8 +61,9 @@ struct CommandResult {
   std::vector<std::string> Lines() const;
 };
 
-// The first word is looked up in PATH unless it holds a slash. The program runs in a session of its own,
-// so that no signal of the terminal's reaches it, and is killed if the calling thread ends before it.
+// The first word is looked up in PATH unless it holds a slash. The program runs as RunProgram
+// (linuxprogram.h) runs it: without a terminal, so that no signal of the terminal's reaches it, and never
+// beyond its end or the calling thread's, with whatever it started.
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
 
 // Runs a vendor's program as RunCommand does. Throws MachineError(`missing`, the program) when the

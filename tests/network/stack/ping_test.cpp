@@ -56,13 +56,14 @@ TEST_F(Ping, LeadingZerosAreReadInDecimal) {
 }
 
 TEST_F(Ping, TargetThatIsNoHostFails) {
-  for (const std::string target : {"0.0.0.0", "00.0.0.0", "000.000.000.000", "0.0.0.00", "10.77.0",
-                                   "10.77.0.1.5", "peer", "0000010.77.0.001", "'10.77.0.1", "256.1.1.1",
-                                   "10.77.0.256", "999.1.1.1", "1234.5.6.7", "0256.1.1.1"}) {
+  for (const std::string target :
+       {"0.0.0.0", "00.0.0.0", "000.000.000.000", "0.0.0.00", "10.77.0", "10.77.0.1.5", "peer",
+        "0000010.77.0.001", "'10.77.0.1", "256.1.1.1", "10.77.0.256", "999.1.1.1", "1234.5.6.7", "0256.1.1.1",
+        "1..2.3", "10.77..1", ".0.0.0", "192.0.2.", "..."}) {
     EXPECT_EQ(To(target), kInvalid + target);
   }
   EXPECT_EQ(To("'"), kInvalid);
-  for (const std::string target : {"1..2.3", "10.77.0.255", "192.0.2.1"}) {
+  for (const std::string target : {"10.77.0.255", "192.0.2.1"}) {
     EXPECT_EQ(To(target), kNoReply + target);
   }
 }

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/trace.h"
@@ -78,6 +81,87 @@ TEST(VendorPrograms, RunInAHostThatCollectsEveryChild) {
   });
   EXPECT_THAT(bench.Run("ExtLoopbackTest"), Passed());
   std::signal(SIGCHLD, previous);
+}
+
+// Alive and not yet a zombie: whoever reaps the orphans of this process may take a while.
+bool IsRunning(pid_t process) {
+  std::ifstream facts("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(facts, line) || line.rfind(')') == std::string::npos) return false;
+  const char state = line[line.rfind(')') + 2];
+  return state != 'Z' && state != 'X';
+}
+
+// The scripts below start a program of their own, `sleep 1000`, and leave its number in /tmp/own.
+constexpr char kOwnProgram[] = "sleep 1000 & echo $! >/tmp/own";
+
+// 0 when none was started within half a minute.
+pid_t OwnProgram() {
+  pid_t own = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       own == 0 && std::chrono::steady_clock::now() < until;) {
+    std::ifstream("/tmp/own") >> own;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return own;
+}
+
+// Kills it at last, whatever the answer.
+bool EndsWithinASecond(pid_t process) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (IsRunning(process) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = !IsRunning(process);
+  kill(process, SIGKILL);
+  return ended;
+}
+
+// A vendor's program, or a module tool, waits for a program of its own when the host is killed outright:
+// that one goes too.
+TEST(VendorPrograms, AHostKilledOutrightLeavesNothingThatItsProgramsStartedRunning) {
+  const std::string tools = std::string(sim::kToolsFolder) + "/";
+  const struct {
+    std::string adapter, test, program, when;
+  } kRows[] = {
+      {kBnx2Adapter, "ExtLoopbackTest", "./xdiag", R"([ "$1" = -ver ])"},
+      {"8086:105e", "MACRegTest", tools + "rmmod", R"([ "$1" = iqvlinux ])"},
+  };
+  for (const auto& [adapter, test, program, when] : kRows) {
+    VendorMachine bench(sim::MachineOptions{.adapters = {adapter}, .real_time = true});
+    fs::rename(program, program + ".kept");
+    VendorMachine::ReplaceProgram(program,
+                                  "if " + when + "; then " + kOwnProgram + "; wait; fi\n. \"$0.kept\"");
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+      bench.component.Run(bench.Config().name, test, {{"retries", "0"}});
+      _exit(0);
+    }
+    const pid_t own = OwnProgram();
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    ASSERT_GT(own, 0) << program << " never started its own";
+    EXPECT_TRUE(EndsWithinASecond(own)) << program;
+  }
+}
+
+// What a program leaves running when it ends, or when it has printed too much, ends with it.
+TEST(VendorPrograms, WhatAProgramStartedEndsWithIt) {
+  const struct {
+    std::string adapter, program, script;
+  } kRows[] = {
+      {kNetXenAdapter, "./nxudiag", kOwnProgram + std::string("\n. ./nxudiag.kept")},
+      {kTg3Adapter, "./b57ldiagi64", kOwnProgram + std::string("; exec yes 'cmd>'")},
+  };
+  for (const auto& [adapter, program, script] : kRows) {
+    VendorMachine bench(sim::MachineOptions{.adapters = {adapter}, .real_time = true});
+    fs::rename(program, program + ".kept");
+    VendorMachine::ReplaceProgram(program, script);
+    bench.Run("ExtLoopbackTest");
+    const pid_t own = OwnProgram();
+    ASSERT_GT(own, 0) << program << " never started its own";
+    EXPECT_TRUE(EndsWithinASecond(own)) << program;
+  }
 }
 
 TEST(VendorPrograms, AProgramThatDidNotReportIsNoPass) {

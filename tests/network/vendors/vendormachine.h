@@ -21,6 +21,7 @@ class VendorMachine {
   explicit VendorMachine(std::initializer_list<std::string> adapters,
                          const support::Attributes& settings = {})
       : machine(adapters), component(settings) {}
+  explicit VendorMachine(const sim::MachineOptions& options) : machine(options) {}
 
   // Runs one try, and checks that the adapter is the operating system's again.
   support::TestResult Run(const std::string& test, support::Attributes parameters = {}) {

@@ -1,4 +1,4 @@
-// Running a system tool.
+// Running a system tool, through RunProgram (linuxprogram.h).
 #pragma once
 
 #include <array>
@@ -6,8 +6,8 @@
 
 // `arguments` ends with a null pointer. With `keepErrors`, what the program writes on its standard
 // error is kept for NalGetToolMessages instead of reaching the process's own. The program reads nothing,
-// runs in a session of its own, so that no signal of the terminal's reaches it, and is killed if the
-// calling thread ends before it.
+// and runs as RunProgram runs it: without a terminal, and never beyond the calling thread. True when it
+// exits with 0.
 bool _NalSpawnAndWait(const char* const* arguments, bool keepErrors);
 
 // Empties what NalGetToolMessages returns.
