@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -147,6 +148,9 @@ bool LinkUnnamed(const FileDescriptor& file, const FileDescriptor& folder, const
   if (errno != ENOENT) return false;
   return linkat(file.Get(), "", folder.Get(), name.c_str(), AT_EMPTY_PATH) == 0;  // Without /proc.
 }
+
+// Whether a failed link says that the file system makes none.
+bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 // --- Permissions and attributes ------------------------------------------------------------------
 
@@ -462,9 +466,16 @@ FileReplacement::Taking FileReplacement::Finish(bool replacing) {
     }
     if (beside_.empty()) return done(Taking::kFailed);
   } else if (!replacing) {
-    if (linkat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), 0) != 0)
+    if (linkat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), 0) == 0) {
+      unlinkat(folder_.Get(), std::exchange(beside_, {}).c_str(), 0);  // A kill here leaves a second name.
+      return done(Taking::kDone);
+    }
+    if (errno == EEXIST) return done(Taking::kTaken);
+    if (!HasNoHardLinks(errno)) return done(Taking::kFailed);
+    // FAT has no hard links, but renames only where nothing stands when asked; NFS, which cannot, has them.
+    if (renameat2(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), RENAME_NOREPLACE) != 0)
       return done(errno == EEXIST ? Taking::kTaken : Taking::kFailed);
-    unlinkat(folder_.Get(), std::exchange(beside_, {}).c_str(), 0);  // A kill here leaves a second name.
+    beside_.clear();
     return done(Taking::kDone);
   }
   if (renameat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str()) != 0)

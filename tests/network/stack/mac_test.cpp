@@ -1,11 +1,8 @@
 // The tests of the MAC address against lists.
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +21,7 @@
 
 #include "sim/machine.h"
 #include "tests/network/stack/outcome.h"
+#include "tests/support/filesystem.h"
 #include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
@@ -309,22 +306,6 @@ TEST_F(MacTests, DuplicateListIsWrittenBackWhereItWasReadHoweverNamesAreSwapped)
   EXPECT_EQ(crossed, 0);
 }
 
-// Makes the process's file system one that cannot make a file without a name, as NFS cannot.
-void WithoutUnnamedFiles() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program = {.len = std::size(filter), .filter = filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-    _exit(3);
-}
-
 constexpr int kHosts = 8;
 
 std::vector<std::string> EightAdapters() {
@@ -352,7 +333,7 @@ TEST_P(DuplicateListOfManyHosts, AllPassAndEveryAddressIsKept) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!GetParam()) WithoutUnnamedFiles();
+        if (!GetParam()) support::AsIfTheFileSystemLacked({});
         support::Component own;
         const support::TestResult result =
             own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
@@ -384,6 +365,31 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, DuplicateListOfManyHosts, t
                          [](const testing::TestParamInfo<bool>& unnamed) {
                            return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
+
+// On a file system without hard links or unnamed files, as FAT, the list is made where there is none,
+// and added to afterwards.
+TEST_F(MacTests, DuplicateListIsMadeOnAFileSystemWithoutHardLinks) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    support::AsIfTheFileSystemLacked({.unnamedFiles = true, .hardLinks = true});
+    for (const char* device : {"eth0", "eth1"}) {
+      if (const std::string outcome = Outcome(component, "dupMacTest", {}, device); outcome != "passed") {
+        std::fprintf(stderr, "%s: %s\n", device, outcome.c_str());
+        _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadWholeFile("dupmaclist.xml"),
+            R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"
+            R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/></DUPMACAddressList>)"
+            "\n");
+}
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");

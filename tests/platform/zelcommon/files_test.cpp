@@ -3,13 +3,10 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,6 +27,7 @@
 #include "platform/zelcommon/xmlobject.h"
 #include "sim/machine.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/filesystem.h"
 #include "tests/support/planted.h"
 
 namespace {
@@ -260,22 +258,6 @@ TEST_F(Files, AnotherUsersLinkIsNeverFollowedHoweverHeSwapsNames) {
   }
 }
 
-// Makes the process's file system one that cannot make a file without a name, as some cannot.
-void WithoutUnnamedFiles() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program = {.len = std::size(filter), .filter = filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-    _exit(3);
-}
-
 // There, the new file stands beside the name under a fixed one, of one length whatever the name's. A kill
 // leaves it, and the next replacement of the same name removes it.
 TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
@@ -285,7 +267,7 @@ TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    WithoutUnnamedFiles();
+    support::AsIfTheFileSystemLacked({});
     if (!WriteAfresh(name, "replaced")) _exit(4);
     if (ReadWholeFile(name) != "replaced") _exit(5);
     if (ListDirectory(".") != names) _exit(6);
@@ -309,7 +291,7 @@ int InChild(bool unnamedFiles, Work work) {
   const pid_t child = fork();
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (!unnamedFiles) WithoutUnnamedFiles();
+    if (!unnamedFiles) support::AsIfTheFileSystemLacked({});
     _exit(work());
   }
   int status = 0;
@@ -348,7 +330,7 @@ TEST_P(ReplacementsAtOnce, AllSucceedAndEveryReaderGetsOneWholeFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (!GetParam()) WithoutUnnamedFiles();
+      if (!GetParam()) support::AsIfTheFileSystemLacked({});
       int failed = 0;
       for (int i = 0; i < kReplacements; ++i) failed += !RewriteByLinkRule("component", content(writer));
       _exit(std::min(failed, 100));
