@@ -81,6 +81,15 @@ Lock TryLock(int file, short type) {
   return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
 }
 
+// Whether what keeps a lock for writing off the file is only locks for reading, which anybody who may read
+// the file can take and hold.
+bool OnlyReadersHold(int file) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(file, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_RDLCK;
+}
+
 // Removes the name when it still stands for the file.
 void RemoveIfStill(int folder, const std::string& name, const struct stat& file) {
   struct stat now {};
@@ -530,7 +539,10 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
       file = OpenLookedAt(*destination, O_RDONLY, 0, why);
     if (!file.IsOpen()) return {path, Reading::kRefused};
 
-    const Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
+    Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
+    // Updates lock for writing. A reader's lock is no update's, and may be held for ever: the update
+    // goes on as where the file system takes no locks.
+    if (lock == Lock::kBusy && OnlyReadersHold(file.Get())) lock = Lock::kNone;
     struct stat opened {};
     if (lock != Lock::kBusy && fstat(file.Get(), &opened) != 0) return {path, Reading::kRefused};
     // The writer that held the lock may have put another file under the name: that one is the file now.
