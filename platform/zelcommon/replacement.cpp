@@ -81,6 +81,16 @@ Lock TryLock(int file, short type) {
   return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
 }
 
+// Lets the lock go, before the descriptor is closed: a child that another thread forked meanwhile keeps a
+// copy of the descriptor, and with it the lock, for as long as it lives.
+void Unlock(const FileDescriptor& file) {
+  if (!file.IsOpen()) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  std::ignore = fcntl(file.Get(), F_OFD_SETLK, &lock);  // Nothing to let go where locks are not taken.
+}
+
 // Whether what keeps a lock for writing off the file is only locks for reading, which anybody who may read
 // the file can take and hold.
 bool OnlyReadersHold(int file) {
@@ -123,7 +133,9 @@ void RemoveLeftovers(int folder, std::string_view name) {
         openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !IsSame(opened, looked)) continue;
-    if (TryLock(file.Get(), F_RDLCK) == Lock::kHeld) RemoveIfStill(folder, leftover, opened);
+    if (TryLock(file.Get(), F_RDLCK) != Lock::kHeld) continue;
+    RemoveIfStill(folder, leftover, opened);
+    Unlock(file);
   }
 }
 
@@ -436,6 +448,7 @@ FileReplacement::~FileReplacement() {
     own.st_ino = identity_.inode;
     RemoveIfStill(folder_.Get(), beside_, own);
   }
+  Unlock(file_);
   file_.Close();
 }
 
@@ -455,6 +468,7 @@ FileReplacement::Taking FileReplacement::Finish(bool replacing) {
   // The lock on the file goes with its descriptor, which stays open until the file has its name, so that
   // no cleaning takes it for a leftover meanwhile. Closing it after the fsync can report nothing more.
   const auto done = [&](Taking taking) {
+    Unlock(file_);
     file_.Close();
     return taking;
   };
@@ -572,6 +586,8 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
     return update;
   }
 }
+
+FileUpdate::~FileUpdate() { Unlock(lock_); }
 
 FileUpdate::Committing FileUpdate::Commit(std::string_view content, std::string* why) {
   if (why) why->clear();

@@ -476,6 +476,46 @@ TEST_F(Files, AFileMadeAfreshOverAnotherUsersHasTheUmasksPermissions) {
   umask(usual);
 }
 
+// Another of the host's threads may fork while an update, or a replacement, holds its lock: the child
+// keeps a copy of the descriptor, for as long as it lives, but the lock ends with the update all the same.
+TEST_F(Files, ALockEndsWithItsUpdateThoughAForkedChildKeepsTheDescriptor) {
+  using std::chrono_literals::operator""ms;
+  sim::WriteFile("list", "earlier");
+  std::vector<pid_t> children;
+  const auto forkedMeanwhile = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      pause();
+      _exit(0);
+    }
+    children.push_back(child);
+  };
+  const auto nextUpdate = [] {
+    std::string why;
+    const FileUpdate next = FileUpdate::ByLinkRule("list", 200ms, &why);
+    return next.Result() == FileUpdate::Reading::kRead ? std::string("read") : why;
+  };
+  {
+    std::string why;
+    const FileUpdate update = FileUpdate::ByLinkRule("list", 200ms, &why);
+    ASSERT_EQ(update.Result(), FileUpdate::Reading::kRead) << why;
+    forkedMeanwhile();
+  }  // Read and left as it was.
+  EXPECT_EQ(nextUpdate(), "read") << "after an update";
+  {
+    FileReplacement replacement = FileReplacement::ByLinkRule("list");
+    ASSERT_TRUE(replacement.Write("later"));
+    forkedMeanwhile();
+    ASSERT_TRUE(replacement.Commit());
+  }
+  EXPECT_EQ(nextUpdate(), "read") << "after a replacement";
+  for (const pid_t child : children) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+}
+
 // Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
 // same: they are read through a descriptor of the file's own.
 TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
