@@ -258,8 +258,8 @@ TEST_F(Files, AnotherUsersLinkIsNeverFollowedHoweverHeSwapsNames) {
   }
 }
 
-// There, the new file stands beside the name under a fixed one, of one length whatever the name's. A kill
-// leaves it, and the next replacement of the same name removes it.
+// On a file system without unnamed files, the new file stands beside the name under a name of its own, of
+// one length whatever the name's. A kill leaves it, and the next replacement of the same name removes it.
 TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   const std::string name(255, 'n');
   sim::WriteFile(name, "earlier");
