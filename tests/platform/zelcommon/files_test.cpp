@@ -313,6 +313,12 @@ std::string LeftBesideByAKill(const std::string& name) {
   return left.size() == 1 ? left.front() : "";
 }
 
+// Hides /proc from the process, as where it is not mounted. False when it cannot.
+bool WithoutProc() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self/fd");
+}
+
 class ReplacementsAtOnce : public testing::TestWithParam<bool> {
   sim::Machine machine_{sim::MachineOptions{}};
 };
@@ -356,6 +362,41 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, ReplacementsAtOnce, testing
                          [](const testing::TestParamInfo<bool>& unnamed) {
                            return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
+
+// Where /proc is not mounted, a file is opened by its name again after the look: updates in processes of
+// their own, each reading the file and writing it back one byte longer, all succeed, and so does every
+// reading between them, however the replacements of the others fall.
+TEST_F(Files, UpdatesAtOnceWithoutProcAllSucceed) {
+  using std::chrono_literals::operator""s;
+  constexpr int kUpdaters = 4, kUpdates = 150;
+  sim::WriteFile("list", "");
+  std::vector<pid_t> updaters;
+  for (int updater = 0; updater < kUpdaters; ++updater) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (!WithoutProc()) _exit(100);
+      int failed = 0;
+      for (int i = 0; i < kUpdates; ++i) {
+        std::string why;
+        FileUpdate update = FileUpdate::ByLinkRule("list", 10s, &why);
+        failed += update.Result() != FileUpdate::Reading::kRead ||
+                  update.Commit(update.Content() + 'x', &why) != FileUpdate::Committing::kDone;
+        failed += !ReadByLinkRule("list", &why);
+      }
+      _exit(std::min(failed, 99));
+    }
+    updaters.push_back(child);
+  }
+  int failed = 0;
+  for (const pid_t updater : updaters) {
+    int status = 0;
+    failed += waitpid(updater, &status, 0) != updater || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(ReadWholeFile("list").value_or("").size(), size_t{kUpdaters * kUpdates});
+}
 
 // In a folder that anybody may write to, another user puts a folder, a file, a link and a FIFO of his own
 // under names that replacements of a name use beside it, beforehand. None of them makes a replacement
@@ -538,11 +579,7 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
   }
   ASSERT_EQ(InChild(true,
                     [] {
-                      if (unshare(CLONE_NEWNS) != 0 ||
-                          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                          mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-                        return 1;
-                      if (fs::exists("/proc/self/fd")) return 2;
+                      if (!WithoutProc()) return 1;
                       return RewriteByLinkRule("link", "later") ? 0 : 3;
                     }),
             0);
