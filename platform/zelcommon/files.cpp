@@ -185,8 +185,8 @@ namespace __attribute__((visibility("hidden"))) linkrule {
 namespace __attribute__((visibility("hidden"))) linkrule {
 
   // Opens a name that was looked at, with open()'s flags less O_TRUNC. Only the regular file that the
-  // look holds is opened, so that whatever is swapped in after the look is never opened; a free name is
-  // created, and whatever has come there since is looked at anew.
+  // look holds is opened, so that whatever is swapped in after the look is never opened (without /proc, a
+  // regular file at least); a free name is created, and whatever has come there since is looked at anew.
   FileDescriptor OpenLookedAt(const Destination& looked, int flags, mode_t mode, std::string* why) {
     const int folder = looked.folder.Get();
     const char* name = looked.name.c_str();
@@ -224,7 +224,7 @@ namespace __attribute__((visibility("hidden"))) linkrule {
     FileDescriptor file(open(ProcPath(destination->handle.Get()).c_str(), opening));
     if (file.IsOpen() || errno != ENOENT) return file;
 
-    // Without /proc, the name is opened again without waiting, and must still be the file looked at.
+    // Without /proc, the name is opened again, without waiting and without following a link.
     file = FileDescriptor(openat(folder, name, opening | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
     if (!file.IsOpen()) {
@@ -232,9 +232,10 @@ namespace __attribute__((visibility("hidden"))) linkrule {
       return file;
     }
     if (fstat(file.Get(), &opened) != 0) return FileDescriptor();
-    if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
-      Refuse(why, S_ISREG(opened.st_mode) ? kChangedLink : KindOf(opened.st_mode, destination->throughLink),
-             S_ISREG(opened.st_mode) ? ELOOP : EINVAL);
+    // Another regular file may have taken the name since the look, as each replacement puts one there: it
+    // is the file that a new look would find. Whatever else has come is refused.
+    if (!S_ISREG(opened.st_mode)) {
+      Refuse(why, KindOf(opened.st_mode, destination->throughLink), EINVAL);
       return FileDescriptor();
     }
     const int statusFlags = fcntl(file.Get(), F_GETFL);

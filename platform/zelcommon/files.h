@@ -172,6 +172,7 @@ class FileUpdate {
 
   FileUpdate(FileUpdate&&) noexcept = default;
   FileUpdate& operator=(FileUpdate&&) = delete;
+  ~FileUpdate();
 
   Reading Result() const { return result_; }
   // What was read; empty unless kRead.

@@ -32,8 +32,8 @@ namespace __attribute__((visibility("hidden"))) linkrule {
   // Whether what stands under the name may be used as a regular file; a name that is free may.
   bool IsUsable(const Destination& destination, std::string* why);
 
-  // Opens the regular file that the look holds, with open()'s flags less O_TRUNC; a free name is
-  // created with O_CREAT.
+  // Opens the regular file that the look holds (without /proc, the regular file that then stands under
+  // the name), with open()'s flags less O_TRUNC; a free name is created with O_CREAT.
   FileDescriptor OpenLookedAt(const Destination& looked, int flags, mode_t mode, std::string* why);
 
   // Up to the largest file that the library reads; none, with errno, when the read fails or goes beyond.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -80,6 +81,25 @@ Lock TryLock(int file, short type) {
   return errno == EAGAIN || errno == EACCES ? Lock::kBusy : Lock::kNone;
 }
 
+// Lets the lock go, before the descriptor is closed: a child that another thread forked meanwhile keeps a
+// copy of the descriptor, and with it the lock, for as long as it lives.
+void Unlock(const FileDescriptor& file) {
+  if (!file.IsOpen()) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  std::ignore = fcntl(file.Get(), F_OFD_SETLK, &lock);  // Nothing to let go where locks are not taken.
+}
+
+// Whether what keeps a lock for writing off the file is only locks for reading, which anybody who may read
+// the file can take and hold.
+bool OnlyReadersHold(int file) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(file, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_RDLCK;
+}
+
 // Removes the name when it still stands for the file.
 void RemoveIfStill(int folder, const std::string& name, const struct stat& file) {
   struct stat now {};
@@ -113,7 +133,9 @@ void RemoveLeftovers(int folder, std::string_view name) {
         openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !IsSame(opened, looked)) continue;
-    if (TryLock(file.Get(), F_RDLCK) == Lock::kHeld) RemoveIfStill(folder, leftover, opened);
+    if (TryLock(file.Get(), F_RDLCK) != Lock::kHeld) continue;
+    RemoveIfStill(folder, leftover, opened);
+    Unlock(file);
   }
 }
 
@@ -147,6 +169,9 @@ bool LinkUnnamed(const FileDescriptor& file, const FileDescriptor& folder, const
   if (errno != ENOENT) return false;
   return linkat(file.Get(), "", folder.Get(), name.c_str(), AT_EMPTY_PATH) == 0;  // Without /proc.
 }
+
+// Whether a failed link says that the file system makes none.
+bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 // --- Permissions and attributes ------------------------------------------------------------------
 
@@ -423,6 +448,7 @@ FileReplacement::~FileReplacement() {
     own.st_ino = identity_.inode;
     RemoveIfStill(folder_.Get(), beside_, own);
   }
+  Unlock(file_);
   file_.Close();
 }
 
@@ -442,6 +468,7 @@ FileReplacement::Taking FileReplacement::Finish(bool replacing) {
   // The lock on the file goes with its descriptor, which stays open until the file has its name, so that
   // no cleaning takes it for a leftover meanwhile. Closing it after the fsync can report nothing more.
   const auto done = [&](Taking taking) {
+    Unlock(file_);
     file_.Close();
     return taking;
   };
@@ -462,9 +489,16 @@ FileReplacement::Taking FileReplacement::Finish(bool replacing) {
     }
     if (beside_.empty()) return done(Taking::kFailed);
   } else if (!replacing) {
-    if (linkat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), 0) != 0)
+    if (linkat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), 0) == 0) {
+      unlinkat(folder_.Get(), std::exchange(beside_, {}).c_str(), 0);  // A kill here leaves a second name.
+      return done(Taking::kDone);
+    }
+    if (errno == EEXIST) return done(Taking::kTaken);
+    if (!HasNoHardLinks(errno)) return done(Taking::kFailed);
+    // FAT has no hard links, but renames only where nothing stands when asked; NFS, which cannot, has them.
+    if (renameat2(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str(), RENAME_NOREPLACE) != 0)
       return done(errno == EEXIST ? Taking::kTaken : Taking::kFailed);
-    unlinkat(folder_.Get(), std::exchange(beside_, {}).c_str(), 0);  // A kill here leaves a second name.
+    beside_.clear();
     return done(Taking::kDone);
   }
   if (renameat(folder_.Get(), beside_.c_str(), folder_.Get(), name_.c_str()) != 0)
@@ -519,7 +553,10 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
       file = OpenLookedAt(*destination, O_RDONLY, 0, why);
     if (!file.IsOpen()) return {path, Reading::kRefused};
 
-    const Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
+    Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
+    // Updates lock for writing. A reader's lock is no update's, and may be held for ever: the update
+    // goes on as where the file system takes no locks.
+    if (lock == Lock::kBusy && OnlyReadersHold(file.Get())) lock = Lock::kNone;
     struct stat opened {};
     if (lock != Lock::kBusy && fstat(file.Get(), &opened) != 0) return {path, Reading::kRefused};
     // The writer that held the lock may have put another file under the name: that one is the file now.
@@ -549,6 +586,8 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
     return update;
   }
 }
+
+FileUpdate::~FileUpdate() { Unlock(lock_); }
 
 FileUpdate::Committing FileUpdate::Commit(std::string_view content, std::string* why) {
   if (why) why->clear();

@@ -1,11 +1,17 @@
-// File systems that lack what the component relies on where it can, made in the calling process.
+// A file system that lacks what some lack, for a child process of a test.
 #pragma once
 
 namespace support {
 
-// Makes the process's file system one that cannot make a file without a name, as NFS cannot: open and
-// openat with O_TMPFILE fail with EOPNOTSUPP from then on, in this process and its children, for good.
-// Ends the process with status 3 when the system does not allow it. For a child of the test.
-void WithoutUnnamedFiles();
+// What the file system is to lack, as some do: files made without a name (NFS has none), hard links
+// (FAT has none).
+struct Lacking {
+  bool unnamedFiles = true;
+  bool hardLinks = false;
+};
+
+// From here on, the calls of the process that would need them fail as on such a file system. For a
+// child: it ends with 3 when this cannot be done.
+void AsIfTheFileSystemLacked(Lacking lacking);
 
 }  // namespace support

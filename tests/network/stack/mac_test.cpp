@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -333,7 +334,7 @@ TEST_P(DuplicateListOfManyHosts, AllPassAndEveryAddressIsKept) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!GetParam()) support::WithoutUnnamedFiles();
+        if (!GetParam()) support::AsIfTheFileSystemLacked({});
         support::Component own;
         const support::TestResult result =
             own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
@@ -365,6 +366,69 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, DuplicateListOfManyHosts, t
                          [](const testing::TestParamInfo<bool>& unnamed) {
                            return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
+
+// On a file system without hard links or unnamed files, as FAT, the list is made where there is none,
+// and added to afterwards.
+TEST_F(MacTests, DuplicateListIsMadeOnAFileSystemWithoutHardLinks) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    support::AsIfTheFileSystemLacked({.unnamedFiles = true, .hardLinks = true});
+    for (const char* device : {"eth0", "eth1"}) {
+      if (const std::string outcome = Outcome(component, "dupMacTest", {}, device); outcome != "passed") {
+        std::fprintf(stderr, "%s: %s\n", device, outcome.c_str());
+        _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadWholeFile("dupmaclist.xml"),
+            R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-5E"/>)"
+            R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5F"/></DUPMACAddressList>)"
+            "\n");
+}
+
+// Anybody who may read the list may lock it for reading, and hold it so. Only the hosts that write the
+// list are waited for: the test adds its address at once.
+TEST_F(MacTests, DuplicateListIsNotHeldUpByAReadersLock) {
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  std::filesystem::permissions(".", std::filesystem::perms::all);
+  sim::WriteFile("dupmaclist.xml",
+                 R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/></DUPMACAddressList>)");
+  ASSERT_EQ(chmod("dupmaclist.xml", 0644), 0);
+  int pipes[2];
+  ASSERT_EQ(pipe(pipes), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0) _exit(1);
+    const int list = open("dupmaclist.xml", O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (list < 0 || fcntl(list, F_SETLK, &lock) != 0 || write(pipes[1], "l", 1) != 1) _exit(2);
+    pause();
+  }
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&reader, [](const pid_t* child) {
+    kill(*child, SIGKILL);
+    waitpid(*child, nullptr, 0);
+  });
+  close(pipes[1]);
+  char locked = 0;
+  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the reader could not lock the list";
+  close(pipes[0]);
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_THAT(ReadWholeFile("dupmaclist.xml").value_or(""),
+              testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)"));
+}
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");

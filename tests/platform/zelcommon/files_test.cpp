@@ -258,8 +258,8 @@ TEST_F(Files, AnotherUsersLinkIsNeverFollowedHoweverHeSwapsNames) {
   }
 }
 
-// There, the new file stands beside the name under a fixed one, of one length whatever the name's. A kill
-// leaves it, and the next replacement of the same name removes it.
+// On a file system without unnamed files, the new file stands beside the name under a name of its own, of
+// one length whatever the name's. A kill leaves it, and the next replacement of the same name removes it.
 TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   const std::string name(255, 'n');
   sim::WriteFile(name, "earlier");
@@ -267,7 +267,7 @@ TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    support::WithoutUnnamedFiles();
+    support::AsIfTheFileSystemLacked({});
     if (!WriteAfresh(name, "replaced")) _exit(4);
     if (ReadWholeFile(name) != "replaced") _exit(5);
     if (ListDirectory(".") != names) _exit(6);
@@ -291,7 +291,7 @@ int InChild(bool unnamedFiles, Work work) {
   const pid_t child = fork();
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (!unnamedFiles) support::WithoutUnnamedFiles();
+    if (!unnamedFiles) support::AsIfTheFileSystemLacked({});
     _exit(work());
   }
   int status = 0;
@@ -313,6 +313,12 @@ std::string LeftBesideByAKill(const std::string& name) {
   return left.size() == 1 ? left.front() : "";
 }
 
+// Hides /proc from the process, as where it is not mounted. False when it cannot.
+bool WithoutProc() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self/fd");
+}
+
 class ReplacementsAtOnce : public testing::TestWithParam<bool> {
   sim::Machine machine_{sim::MachineOptions{}};
 };
@@ -330,7 +336,7 @@ TEST_P(ReplacementsAtOnce, AllSucceedAndEveryReaderGetsOneWholeFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (!GetParam()) support::WithoutUnnamedFiles();
+      if (!GetParam()) support::AsIfTheFileSystemLacked({});
       int failed = 0;
       for (int i = 0; i < kReplacements; ++i) failed += !RewriteByLinkRule("component", content(writer));
       _exit(std::min(failed, 100));
@@ -356,6 +362,41 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, ReplacementsAtOnce, testing
                          [](const testing::TestParamInfo<bool>& unnamed) {
                            return unnamed.param ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
+
+// Where /proc is not mounted, a file is opened by its name again after the look: updates in processes of
+// their own, each reading the file and writing it back one byte longer, all succeed, and so does every
+// reading between them, however the replacements of the others fall.
+TEST_F(Files, UpdatesAtOnceWithoutProcAllSucceed) {
+  using std::chrono_literals::operator""s;
+  constexpr int kUpdaters = 4, kUpdates = 150;
+  sim::WriteFile("list", "");
+  std::vector<pid_t> updaters;
+  for (int updater = 0; updater < kUpdaters; ++updater) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (!WithoutProc()) _exit(100);
+      int failed = 0;
+      for (int i = 0; i < kUpdates; ++i) {
+        std::string why;
+        FileUpdate update = FileUpdate::ByLinkRule("list", 10s, &why);
+        failed += update.Result() != FileUpdate::Reading::kRead ||
+                  update.Commit(update.Content() + 'x', &why) != FileUpdate::Committing::kDone;
+        failed += !ReadByLinkRule("list", &why);
+      }
+      _exit(std::min(failed, 99));
+    }
+    updaters.push_back(child);
+  }
+  int failed = 0;
+  for (const pid_t updater : updaters) {
+    int status = 0;
+    failed += waitpid(updater, &status, 0) != updater || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(ReadWholeFile("list").value_or("").size(), size_t{kUpdaters * kUpdates});
+}
 
 // In a folder that anybody may write to, another user puts a folder, a file, a link and a FIFO of his own
 // under names that replacements of a name use beside it, beforehand. None of them makes a replacement
@@ -476,6 +517,46 @@ TEST_F(Files, AFileMadeAfreshOverAnotherUsersHasTheUmasksPermissions) {
   umask(usual);
 }
 
+// Another of the host's threads may fork while an update, or a replacement, holds its lock: the child
+// keeps a copy of the descriptor, for as long as it lives, but the lock ends with the update all the same.
+TEST_F(Files, ALockEndsWithItsUpdateThoughAForkedChildKeepsTheDescriptor) {
+  using std::chrono_literals::operator""ms;
+  sim::WriteFile("list", "earlier");
+  std::vector<pid_t> children;
+  const auto forkedMeanwhile = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      pause();
+      _exit(0);
+    }
+    children.push_back(child);
+  };
+  const auto nextUpdate = [] {
+    std::string why;
+    const FileUpdate next = FileUpdate::ByLinkRule("list", 200ms, &why);
+    return next.Result() == FileUpdate::Reading::kRead ? std::string("read") : why;
+  };
+  {
+    std::string why;
+    const FileUpdate update = FileUpdate::ByLinkRule("list", 200ms, &why);
+    ASSERT_EQ(update.Result(), FileUpdate::Reading::kRead) << why;
+    forkedMeanwhile();
+  }  // Read and left as it was.
+  EXPECT_EQ(nextUpdate(), "read") << "after an update";
+  {
+    FileReplacement replacement = FileReplacement::ByLinkRule("list");
+    ASSERT_TRUE(replacement.Write("later"));
+    forkedMeanwhile();
+    ASSERT_TRUE(replacement.Commit());
+  }
+  EXPECT_EQ(nextUpdate(), "read") << "after a replacement";
+  for (const pid_t child : children) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+}
+
 // Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
 // same: they are read through a descriptor of the file's own.
 TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
@@ -498,11 +579,7 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
   }
   ASSERT_EQ(InChild(true,
                     [] {
-                      if (unshare(CLONE_NEWNS) != 0 ||
-                          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                          mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-                        return 1;
-                      if (fs::exists("/proc/self/fd")) return 2;
+                      if (!WithoutProc()) return 1;
                       return RewriteByLinkRule("link", "later") ? 0 : 3;
                     }),
             0);
