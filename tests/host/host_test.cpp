@@ -126,7 +126,8 @@ class Terminal {
         seen_ = found + text.size();
         return true;
       }
-      if (std::chrono::steady_clock::now() > deadline || !Take(std::chrono::milliseconds(20))) return false;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Take(std::chrono::milliseconds(20));
     }
   }
 
@@ -146,19 +147,19 @@ class Terminal {
   const std::string& Output() const { return output_; }
 
  private:
-  // False once nothing more can come; after a wait when nothing has come yet.
+  // Adds what the program writes within the wait; false when nothing came.
   bool Take(std::chrono::milliseconds wait) {
     pollfd ready{.fd = master_.Get(), .events = POLLIN};
-    if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return wait.count() > 0;
+    if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
     char block[4096];
     const ssize_t count = read(master_.Get(), block, sizeof block);
     if (count > 0) {
       output_.append(block, count);
       return true;
     }
-    // Until the program has opened its end, and after all have closed it.
-    if (wait.count() > 0) usleep(static_cast<useconds_t>(wait.count()) * 1000);
-    return status_ == std::nullopt && wait.count() > 0;
+    // The program has not opened its end yet, or all have closed it.
+    std::this_thread::sleep_for(wait);
+    return false;
   }
 
   FileDescriptor master_;
@@ -240,7 +241,7 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
   const support::ScratchDirectory scratch;
   const auto result = support::RunProgram(
       {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
-       support::BuildPath("lib/libsignal_at_poll.so"), std::to_string(SIGTERM)});
+       support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
   EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
 }
 
@@ -283,7 +284,7 @@ TEST(HostAtTheTerminal, AnInterruptJustAfterALineStopsAtOnceAndTakesNoLine) {
                                              "sh",
                                              "-c",
                                              R"(LD_PRELOAD="$LD_PRELOAD:$0" exec "$@")",
-                                             support::BuildPath("lib/libpause_after_poll.so"),
+                                             support::BuildPath("lib/libpoll_hooks.so"),
                                              support::HostPath()};
     command.insert(command.end(), inside.begin(), inside.end());
     command.insert(command.end(), row.arguments.begin(), row.arguments.end());
