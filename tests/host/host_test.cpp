@@ -304,6 +304,19 @@ TEST(HostAtTheTerminal, AnInterruptJustAfterALineStopsAtOnceAndTakesNoLine) {
   }
 }
 
+// The host reads the terminal through a description of its own: killed while it waits, it leaves the one
+// that it shares with the shell as it was.
+TEST(HostAtTheTerminal, AHostKilledWhileItWaitsLeavesTheShellsTerminalAsItWas) {
+  constexpr char kScript[] = R"(
+      before=$(grep flags /proc/$$/fdinfo/0)
+      exec 3<&0; "$0" xml <&3 & host=$!; sleep 1; kill -KILL $host; wait $host
+      after=$(grep flags /proc/$$/fdinfo/0); [ "$before" = "$after" ] && echo "as it was"; echo "$after")";
+  Terminal terminal({support::SimPath(), "--real-time", "--adapter", "8086:105e", "--", "sh", "-c", kScript,
+                     support::HostPath()});
+  EXPECT_EQ(terminal.AwaitEnd(std::chrono::seconds(30)), 0) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("as it was")) << terminal.Output();
+}
+
 TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
   const auto result = Host({"list"});
   EXPECT_EQ(result.status, 0) << result;
