@@ -252,28 +252,26 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
 TEST(HostAtTheTerminal, AnInterruptJustAfterALineStopsAtOnceAndTakesNoLine) {
   const std::vector<std::string> kAnotherUser = {"setpriv", "--reuid=65534", "--regid=65534",
                                                  "--clear-groups"};
+  // What the host says, and the answer to it.
+  using Conversation = std::vector<std::pair<const char*, const char*>>;
+  const Conversation kCommands = {{"", "<getDiagVersion/>\n"}, {"</diagVersion>", "<catalog/>\n"}};
+  const Conversation kQuestion = {{"click start to begin", ""}, {"> ", "0\n"}};
+  constexpr char kCanceled[] = "LEDTest +canceled +[0-9:.]+\r\n";
   struct Row {
     std::vector<std::string> arguments;
-    std::vector<std::pair<const char*, const char*>> conversation;  // What the host says, and the answer.
+    Conversation conversation;
     const char* key;
     bool anotherUser;
     const char* result;
   };
   const Row kRows[] = {
-      {{"xml"}, {{"", "<getDiagVersion/>\n"}, {"</diagVersion>", "<catalog/>\n"}}, "\x03", false, ""},
-      {{"xml"}, {{"", "<getDiagVersion/>\n"}, {"</diagVersion>", "<catalog/>\n"}}, "\x1c", false, ""},
-      {{"xml"}, {{"", "<getDiagVersion/>\n"}, {"</diagVersion>", "<catalog/>\n"}}, "\x03", true, ""},
-      {{"run", "eth0", "LEDTest"},
-       {{"click start to begin", ""}, {"> ", "0\n"}},
-       "\x03",
-       false,
-       "LEDTest +canceled +[0-9:.]+\r\n"},
-      {{"run", "eth0", "LEDTest"},
-       {{"click start to begin", ""}, {"> ", "0\n"}},
-       "\x1c",
-       true,
-       "LEDTest +canceled +[0-9:.]+\r\n"},
+      {{"xml"}, kCommands, "\x03", false, ""},
+      {{"xml"}, kCommands, "\x1c", false, ""},
+      {{"xml"}, kCommands, "\x03", true, ""},
+      {{"run", "eth0", "LEDTest"}, kQuestion, "\x03", false, kCanceled},
+      {{"run", "eth0", "LEDTest"}, kQuestion, "\x1c", true, kCanceled},
   };
+  constexpr char kWithThePreload[] = R"(LD_PRELOAD="$LD_PRELOAD:$0" exec "$@")";
   const support::ScopedVariable pause("LANPROBE_PAUSE_AFTER_POLL_MS", "1000");
   for (const Row& row : kRows) {
     std::vector<std::string> command = row.anotherUser ? kAnotherUser : std::vector<std::string>{};
@@ -283,7 +281,7 @@ TEST(HostAtTheTerminal, AnInterruptJustAfterALineStopsAtOnceAndTakesNoLine) {
                                              "--",
                                              "sh",
                                              "-c",
-                                             R"(LD_PRELOAD="$LD_PRELOAD:$0" exec "$@")",
+                                             kWithThePreload,
                                              support::BuildPath("lib/libpoll_hooks.so"),
                                              support::HostPath()};
     command.insert(command.end(), inside.begin(), inside.end());
