@@ -3,11 +3,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -16,10 +21,14 @@ namespace host {
 namespace {
 
 // Any of them lets the running test end; a second, the same or another, stops the host at once.
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t interrupted = 0;
 const char* running = "test";  // What the notice waits for; set before the handler is.
+// A pipe that the handler writes to, so that a wait for input wakes up on whichever thread the interrupt
+// was handled. Made before the handler is set, and kept for the life of the process.
+volatile std::sig_atomic_t wakeUpWriter = -1;
+int wakeUpReader = -1;
 
 void OnInterrupt(int /*signal*/) {
   const int savedErrno = errno;
@@ -33,6 +42,7 @@ void OnInterrupt(int /*signal*/) {
       sigaction(interrupt, &byDefault, nullptr);
     }
   }
+  if (wakeUpWriter >= 0) std::ignore = write(wakeUpWriter, "", 1);
   WriteAll(STDERR_FILENO, "\nStopping when this ");
   WriteAll(STDERR_FILENO, running);
   WriteAll(STDERR_FILENO, " has ended. Interrupt again to stop at once.\n");
@@ -43,6 +53,66 @@ void OnInterrupt(int /*signal*/) {
 void OnBrokenPipe(int /*signal*/) {}
 
 FileDescriptor PrivateCopy(int fd) { return FileDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)); }
+
+// The input opened anew, with an open file description of the host's own, which does not block: the
+// terminal flushes a typed line on Ctrl-C, so a line that a wait has reported may be gone by the read.
+// The description that the shell shares must stay as it is, even if the host is killed. Only a terminal
+// and a pipe are opened anew: a regular file never blocks, and keeps the offset that it shares; opening a
+// terminal's master side again would make another terminal, and opening a device may set it going.
+// Nothing also when neither /proc/self/fd nor the terminal's name may be opened, as after `su` to
+// another user; what is opened must be the same file.
+FileDescriptor OpenedAnew(int fd) {
+  struct stat given {};
+  int terminalNumber = 0;
+  if (fstat(fd, &given) != 0 || (!S_ISFIFO(given.st_mode) && isatty(fd) == 0) ||
+      ioctl(fd, TIOCGPTN, &terminalNumber) == 0) {
+    return FileDescriptor();
+  }
+  char name[256] = "";
+  for (const std::string& path : {"/proc/self/fd/" + std::to_string(fd),
+                                  std::string(ttyname_r(fd, name, sizeof name) == 0 ? name : "")}) {
+    if (path.empty()) continue;
+    FileDescriptor again(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (again.IsOpen() && fstat(again.Get(), &opened) == 0 && opened.st_dev == given.st_dev &&
+        opened.st_ino == given.st_ino && opened.st_rdev == given.st_rdev) {
+      return again;
+    }
+  }
+  return FileDescriptor();
+}
+
+// Holds the interrupts back on this thread for its life, so that none is handled between a look at
+// whether one has come and what the look decides.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int interrupt : kInterrupts) sigaddset(&interrupts, interrupt);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &before_);
+  }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+  // The mask to wait with: the interrupts are handled while the wait lasts, and end it.
+  const sigset_t& Before() const { return before_; }
+
+  // Handled already, or held back and to be handled as soon as this ends.
+  static bool OneCame() {
+    if (Console::Interrupted()) return true;
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (const int interrupt : kInterrupts) {
+      if (sigismember(&pending, interrupt) == 1) return true;
+    }
+    return false;
+  }
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace
 
@@ -66,40 +136,65 @@ void Console::SettleStandardStreams() {
 }
 
 Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDOUT_FILENO)) {
+  if (FileDescriptor own = OpenedAnew(input_.Get()); own.IsOpen()) {
+    input_ = std::move(own);
+    inputOfItsOwn_ = true;
+  }
   std::ignore = std::freopen("/dev/null", "r", stdin);
   dup2(STDERR_FILENO, STDOUT_FILENO);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
-bool Console::ReadMore() {
-  // Unlike read, ppoll is not restarted after a signal, so an interrupt is noticed. The interrupts are held
-  // back from the look at the flag until the wait has begun: one that came in between would otherwise
-  // leave the host waiting for a line that it must not take.
-  sigset_t interrupts;
-  sigemptyset(&interrupts);
-  for (const int interrupt : kInterrupts) sigaddset(&interrupts, interrupt);
-  sigset_t held;
-  pthread_sigmask(SIG_BLOCK, &interrupts, &held);
-  pollfd ready{.fd = input_.Get(), .events = POLLIN};
-  const int waited = !input_.IsOpen() || Interrupted() ? 0 : ppoll(&ready, 1, nullptr, &held);
-  const int error = errno;
-  pthread_sigmask(SIG_SETMASK, &held, nullptr);
-  if (waited == 0) return false;
-  if (waited < 0) return error == EINTR;
+// Unlike read, ppoll is not restarted after a signal, so an interrupt ends the wait. Whether one has come is
+// looked at with the interrupts held back, before the wait and after every wake-up, so that none can come
+// between the look and the wait or the read that it allows.
+Console::Input Console::ReadMore() {
+  if (!input_.IsOpen()) return Input::kEnd;
+  const InterruptsHeld held;
+  pollfd waits[] = {{.fd = input_.Get(), .events = POLLIN}, {.fd = wakeUpReader, .events = POLLIN}};
+  while (!InterruptsHeld::OneCame()) {
+    for (pollfd& wait : waits) wait.revents = 0;
+    if (ppoll(waits, std::size(waits), nullptr, &held.Before()) < 0 && errno != EINTR) return Input::kEnd;
+    if (InterruptsHeld::OneCame()) break;
+    if (waits[0].revents == 0) continue;
 
-  char chunk[4096];
-  const ssize_t count = read(input_.Get(), chunk, sizeof chunk);
-  if (count > 0) unread_.append(chunk, count);
-  return count > 0;
+    char chunk[4096];
+    const ssize_t count = ReadWhatIsThere(chunk, sizeof chunk);
+    if (count > 0) {
+      unread_.append(chunk, count);
+      return Input::kMore;
+    }
+    // Nothing after all: the terminal flushed the line between the wait and the read.
+    if (count == 0 || (errno != EAGAIN && errno != EINTR)) return Input::kEnd;
+  }
+  return Input::kInterrupted;
+}
+
+ssize_t Console::ReadWhatIsThere(char* chunk, size_t size) const {
+  if (!inputOfItsOwn_) {
+    // No more than there is. The terminal sends a Ctrl-C's signal before it flushes the line, so what the
+    // look finds is still there unless the signal is now waiting; a flush that comes between the look and
+    // the read can still leave the read waiting, the one gap that a description of its own closes.
+    int there = 0;
+    if (ioctl(input_.Get(), FIONREAD, &there) == 0) {
+      if (InterruptsHeld::OneCame()) {
+        errno = EINTR;
+        return -1;
+      }
+      if (there > 0) size = std::min(size, static_cast<size_t>(there));
+    }
+  }
+  return read(input_.Get(), chunk, size);
 }
 
 std::optional<std::string> Console::ReadLine() {
   if (Interrupted()) return std::nullopt;
   size_t end = 0;
   while ((end = unread_.find('\n')) == std::string::npos) {
-    if (ReadMore()) continue;
+    const Input more = ReadMore();
+    if (more == Input::kMore) continue;
     // A line that was still being written when the operator interrupted is not taken.
-    if (unread_.empty() || Interrupted()) return std::nullopt;
+    if (more == Input::kInterrupted || unread_.empty() || Interrupted()) return std::nullopt;
     return std::exchange(unread_, "");
   }
   if (Interrupted()) return std::nullopt;  // It came while the line was being read.
@@ -120,16 +215,22 @@ bool Console::InputIsTerminal() const { return isatty(input_.Get()) != 0; }
 
 void Console::DeferInterrupt(const char* what) {
   running = what;
+  if (int ends[2]; wakeUpWriter < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeUpReader = ends[0];
+    wakeUpWriter = ends[1];
+  }
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART;
   // Held back while the handler runs, so that a second one finds the default in force.
   sigemptyset(&action.sa_mask);
   for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // Under nohup a lost terminal must not end the run.
-  if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+  // Quit too, though the shell ignores it (with Ctrl-C) for a job that it starts in the background. Under
+  // nohup, though, a lost terminal must not end the run.
+  for (const int interrupt : kInterrupts) {
+    if (interrupt != SIGHUP || std::signal(SIGHUP, SIG_IGN) != SIG_IGN)
+      sigaction(interrupt, &action, nullptr);
+  }
 }
 
 bool Console::Interrupted() { return interrupted != 0; }

@@ -20,7 +20,8 @@ class Console {
 
   Console();
 
-  // Without its line end. Nothing at the end of the input, or once the operator has interrupted.
+  // Without its line end. Nothing at the end of the input, or once the operator has interrupted, however
+  // soon after the line the interrupt came: then no line is taken, and nothing waits for one.
   std::optional<std::string> ReadLine();
 
   // To standard output. Throws std::system_error when the line cannot be written.
@@ -31,16 +32,22 @@ class Console {
 
   bool InputIsTerminal() const;
 
-  // From now on the first Ctrl-C, SIGTERM or SIGHUP only sets Interrupted, so that a test can put its adapter
-  // back; the next of any of them stops the process at once. The notice says that the host stops when the
-  // running `what` has ended.
+  // From now on the first Ctrl-C, Ctrl-\ (quit), SIGTERM or SIGHUP only sets Interrupted, so that a test can
+  // put its adapter back; the next of any of them stops the process at once. A SIGHUP that the caller
+  // ignores stays ignored. The notice says that the host stops when the running `what` has ended.
   static void DeferInterrupt(const char* what = "test");
   static bool Interrupted();
 
  private:
-  bool ReadMore();
+  enum class Input { kMore, kEnd, kInterrupted };
+
+  // Waits for input and adds what there is to unread_; never waits once an interrupt has come.
+  Input ReadMore();
+  // As read(), but takes only what is there: -1 with EAGAIN or EINTR when there is nothing after all.
+  ssize_t ReadWhatIsThere(char* chunk, size_t size) const;
 
   FileDescriptor input_;
+  bool inputOfItsOwn_ = false;  // A description of its own, which does not block.
   FileDescriptor output_;
   std::string unread_;
 };

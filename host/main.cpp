@@ -69,8 +69,8 @@ ExitStatus Main(int argc, char** argv) {
       "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, a "
       "parameter value that a test refused, or results that could not be written. xml: 0 at the end of its "
       "input, 1 when an interrupt stopped it first.\n"
-      "The first Ctrl-C, SIGTERM or SIGHUP lets the running test or command end and skips the rest; the "
-      "next stops at once.");
+      "The first Ctrl-C, Ctrl-\\ (quit), SIGTERM or SIGHUP lets the running test or command end and skips "
+      "the rest, and no further input is taken; the next of any of them stops at once.");
   app.require_subcommand(1);
   app.failure_message([](const CLI::App* parser, const CLI::Error& error) {
     return "lanprobe-host: " + Sentence(*parser, error) + "\n" + parser->help();

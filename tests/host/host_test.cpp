@@ -3,11 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
+#include "platform/zelcommon/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/program.h"
 #include "tests/support/scratch.h"
@@ -25,10 +35,11 @@ ProgramResult Host(std::vector<std::string> arguments, const std::string& input 
 }
 
 // Runs the product's host as a terminal runs a job in the foreground, in a session and process group of its
-// own, on a simulated machine in real time. The `program` (a stand-in) does `action` first where the shell
-// condition `when` holds of its arguments; from then on each of the `signals` goes to the host's whole group,
-// as the terminal's keys would send it. The output is the host's status, its results, the modules loaded at
-// the end, and whether the slowed program outlived the host.
+// own, with the signals' default dispositions, on a simulated machine in real time. The `program` (a
+// stand-in) does `action` first where the shell condition `when` holds of its arguments; from then on each of
+// the `signals` goes to the host's whole group, as the terminal's keys would send it. The output is the
+// host's status, its results, the modules loaded at the end, and whether the slowed program outlived the
+// host.
 struct Interruption {
   std::string adapter, program, when, action, signals;
 };
@@ -37,7 +48,7 @@ ProgramResult Interrupt(const Interruption& how, std::vector<std::string> argume
   constexpr char kScript[] = R"(
       program=$1 when=$2 action=$3 signals=$4; shift 4
       sed -i "2i if $when; then echo \$\$ >/tmp/slowed; $action; fi" "$program"
-      exec 3<&0; setsid "$@" >/tmp/out 2>/tmp/err <&3 & host=$!
+      exec 3<&0; env --default-signal=INT,QUIT setsid "$@" >/tmp/out 2>/tmp/err <&3 & host=$!
       while [ ! -e /tmp/slowed ] && kill -0 $host; do sleep 0.02; done
       for signal in $signals; do /bin/kill -s $signal -- -$host; sleep 0.2; done
       wait $host; echo "status $?"; cat /tmp/out /tmp/err >&2
@@ -63,6 +74,101 @@ ProgramResult Interrupt(const Interruption& how, std::vector<std::string> argume
   return support::RunProgram(command, input);
 }
 
+// A program on a pseudo-terminal, as a shell runs a job in the foreground: in a session of its own, whose
+// controlling terminal this is. Keys go through the terminal's line discipline, so Ctrl-C ("\x03") and
+// Ctrl-\ ("\x1c") flush the line being typed and signal the program's group, as a person's keys do.
+class Terminal {
+ public:
+  explicit Terminal(const std::vector<std::string>& command)
+      : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (!master_.IsOpen() || grantpt(master_.Get()) != 0 || unlockpt(master_.Get()) != 0)
+      throw std::system_error(errno, std::generic_category(), "pseudo-terminal");
+    const std::string slave = ptsname(master_.Get());
+    std::vector<char*> arguments;
+    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    // A session leader that opens a terminal makes it its controlling one.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    const int error = posix_spawnp(&child_, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) throw std::system_error(error, std::generic_category(), command[0]);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() {
+    if (status_) return;
+    kill(-child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+
+  void Type(std::string_view keys) const { ASSERT_TRUE(WriteAll(master_.Get(), keys)); }
+
+  // Whether the program writes `text` within the time, after what an earlier call found.
+  bool Await(std::string_view text, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+      if (const size_t found = output_.find(text, seen_); found != std::string::npos) {
+        seen_ = found + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Take(std::chrono::milliseconds(20));
+    }
+  }
+
+  // The exit status, or 128 and the signal; nothing when the program still runs after that time.
+  std::optional<int> AwaitEnd(std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (waitpid(child_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      Take(std::chrono::milliseconds(20));
+    }
+    while (Take(std::chrono::milliseconds(0))) {
+    }
+    return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  const std::string& Output() const { return output_; }
+
+ private:
+  // Adds what the program writes within the wait; false when nothing came.
+  bool Take(std::chrono::milliseconds wait) {
+    pollfd ready{.fd = master_.Get(), .events = POLLIN};
+    if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char block[4096];
+    const ssize_t count = read(master_.Get(), block, sizeof block);
+    if (count > 0) {
+      output_.append(block, count);
+      return true;
+    }
+    // The program has not opened its end yet, or all have closed it.
+    std::this_thread::sleep_for(wait);
+    return false;
+  }
+
+  FileDescriptor master_;
+  pid_t child_ = -1;
+  std::string output_;
+  size_t seen_ = 0;
+  std::optional<int> status_;
+};
+
 TEST(HostXml, TheProductAnswersEachLineAndSurvivesBadOnes) {
   const auto result =
       support::RunProgram({support::HostPath(), "xml"}, "<dance/>\n\n<id\r\n<getDiagVersion/>");
@@ -85,7 +191,7 @@ TEST(HostXml, AnInterruptLetsTheRunningCommandAnswerAndTakesNoOther) {
   const std::string commands =
       "<id/>\n<runTest device='eth0' test='ExtLoopbackTest' retries='0'/>\n"
       "<runTest device='eth0' test='linkTest'/>\n";
-  for (const char* signal : {"TERM", "INT", "HUP"}) {
+  for (const char* signal : {"TERM", "INT", "HUP", "QUIT"}) {
     const auto result =
         Interrupt({"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", signal}, {"xml"}, commands);
     EXPECT_THAT(result.out, MatchesRegex("status 1\n<idResult>[^\n]*\n<testResult [^\n]*ExtLoopbackTest[^\n]*"
@@ -135,8 +241,78 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
   const support::ScratchDirectory scratch;
   const auto result = support::RunProgram(
       {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
-       support::BuildPath("lib/libsignal_at_poll.so"), std::to_string(SIGTERM)});
+       support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
   EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
+}
+
+// The operator types a line and interrupts 150 ms later, while the host, paused by a preload, has seen the
+// line come and not yet read it: by then the terminal has flushed it. The host stops at once and takes no
+// line: in `xml` the command is not carried out; at a question the test is cancelled. The same holds for a
+// host that may not open its terminal anew, as after `su` to another user.
+TEST(HostAtTheTerminal, AnInterruptJustAfterALineStopsAtOnceAndTakesNoLine) {
+  const std::vector<std::string> kAnotherUser = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                 "--clear-groups"};
+  // What the host says, and the answer to it.
+  using Conversation = std::vector<std::pair<const char*, const char*>>;
+  const Conversation kCommands = {{"", "<getDiagVersion/>\n"}, {"</diagVersion>", "<catalog/>\n"}};
+  const Conversation kQuestion = {{"click start to begin", ""}, {"> ", "0\n"}};
+  constexpr char kCanceled[] = "LEDTest +canceled +[0-9:.]+\r\n";
+  struct Row {
+    std::vector<std::string> arguments;
+    Conversation conversation;
+    const char* key;
+    bool anotherUser;
+    const char* result;
+  };
+  const Row kRows[] = {
+      {{"xml"}, kCommands, "\x03", false, ""},
+      {{"xml"}, kCommands, "\x1c", false, ""},
+      {{"xml"}, kCommands, "\x03", true, ""},
+      {{"run", "eth0", "LEDTest"}, kQuestion, "\x03", false, kCanceled},
+      {{"run", "eth0", "LEDTest"}, kQuestion, "\x1c", true, kCanceled},
+  };
+  constexpr char kWithThePreload[] = R"(LD_PRELOAD="$LD_PRELOAD:$0" exec "$@")";
+  const support::ScopedVariable pause("LANPROBE_PAUSE_AFTER_POLL_MS", "1000");
+  for (const Row& row : kRows) {
+    std::vector<std::string> command = row.anotherUser ? kAnotherUser : std::vector<std::string>{};
+    const std::vector<std::string> inside = {support::SimPath(),
+                                             "--adapter",
+                                             "14e4:1639",
+                                             "--",
+                                             "sh",
+                                             "-c",
+                                             kWithThePreload,
+                                             support::BuildPath("lib/libpoll_hooks.so"),
+                                             support::HostPath()};
+    command.insert(command.end(), inside.begin(), inside.end());
+    command.insert(command.end(), row.arguments.begin(), row.arguments.end());
+    Terminal terminal(command);
+    for (const auto& [said, answer] : row.conversation) {
+      ASSERT_TRUE(terminal.Await(said, std::chrono::seconds(30))) << said << "\n" << terminal.Output();
+      terminal.Type(answer);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    terminal.Type(row.key);
+    const std::optional<int> status = terminal.AwaitEnd(std::chrono::seconds(3));
+    const std::string where = row.arguments.front() + " " + (row.key[0] == '\x03' ? "^C" : "^\\") +
+                              (row.anotherUser ? " as another user" : "") + "\n" + terminal.Output();
+    EXPECT_EQ(status, 1) << where;
+    EXPECT_THAT(terminal.Output(), Not(HasSubstr("<catResult"))) << where;
+    EXPECT_THAT(terminal.Output(), testing::ContainsRegex(row.result)) << where;
+  }
+}
+
+// The host reads the terminal through a description of its own: killed while it waits, it leaves the one
+// that it shares with the shell as it was.
+TEST(HostAtTheTerminal, AHostKilledWhileItWaitsLeavesTheShellsTerminalAsItWas) {
+  constexpr char kScript[] = R"(
+      before=$(grep flags /proc/$$/fdinfo/0)
+      exec 3<&0; "$0" xml <&3 & host=$!; sleep 1; kill -KILL $host; wait $host
+      after=$(grep flags /proc/$$/fdinfo/0); [ "$before" = "$after" ] && echo "as it was"; echo "$after")";
+  Terminal terminal({support::SimPath(), "--real-time", "--adapter", "8086:105e", "--", "sh", "-c", kScript,
+                     support::HostPath()});
+  EXPECT_EQ(terminal.AwaitEnd(std::chrono::seconds(30)), 0) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("as it was")) << terminal.Output();
 }
 
 TEST(HostList, ShowsPropertiesTestsAndWhyThereAreNone) {
@@ -299,6 +475,8 @@ TEST(HostRun, AnInterruptAtTheTerminalReachesTheHostAloneAndTheTestEndsAsItWould
        "simnet"},
       {{"8086:105e", kTools + std::string("rmmod"), R"([ "$1" = iqvlinux ])", "sleep 2", "INT"}, "simnet"},
       {{"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", "HUP"}, "bnx2"},
+      {{"14e4:1639", "./xdiag", R"([ "$1" = -t ])", "sleep 2", "QUIT"}, "bnx2"},
+      {{"14e4:1639", kTools + std::string("modprobe"), finalCall, "sleep 2", "QUIT"}, "bnx2"},
   };
   for (const auto& [how, modules] : kRows) {
     const auto result = Interrupt(how, {"run", "eth0", "ExtLoopbackTest", "linkTest"});
@@ -309,13 +487,21 @@ TEST(HostRun, AnInterruptAtTheTerminalReachesTheHostAloneAndTheTestEndsAsItWould
   }
 }
 
-// The second signal stops the host at once; what it had started goes with it.
+// The second signal, of any kind, stops the host at once; what it had started goes with it.
 TEST(HostRun, AHostThatStopsAtOnceLeavesNoProgramRunning) {
-  for (const char* program : {"./xdiag", "/run/lanprobe-sim/bin/rmmod"}) {
+  const std::pair<const char*, const char*> kCases[] = {{"./xdiag", "INT TERM"},
+                                                        {"/run/lanprobe-sim/bin/rmmod", "INT TERM"},
+                                                        {"./xdiag", "QUIT INT"},
+                                                        {"./xdiag", "TERM QUIT"}};
+  for (const auto& [program, signals] : kCases) {
     const Interruption how = {program[0] == '.' ? "14e4:1639" : "8086:105e", program,
-                              R"([ "$1" = -t ] || [ "$1" = iqvlinux ])", "exec sleep 60", "INT TERM"};
+                              R"([ "$1" = -t ] || [ "$1" = iqvlinux ])", "exec sleep 60", signals};
     const auto result = Interrupt(how, {"run", "eth0", "ExtLoopbackTest", "linkTest"});
-    EXPECT_THAT(result.out, MatchesRegex("status 143\nmodules: [^\n]*\n")) << program << result;
+    const int second = std::string_view(signals).ends_with("TERM")  ? SIGTERM
+                       : std::string_view(signals).ends_with("INT") ? SIGINT
+                                                                    : SIGQUIT;
+    EXPECT_THAT(result.out, MatchesRegex("status " + std::to_string(128 + second) + "\nmodules: [^\n]*\n"))
+        << program << " " << signals << result;
   }
 }
 

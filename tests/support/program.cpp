@@ -90,6 +90,8 @@ ProgramResult RunProgramWithReader(const std::vector<std::string>& command, int 
 
   FileDescriptor streams[] = {MemoryFile(input), MemoryFile(""), MemoryFile("")};
   std::swap(streams[stream], writer);
+  // A reader that takes nothing is gone before the program can write anything into the pipe.
+  if (bytes == 0) reader.Close();
   const pid_t child = Start(command, {streams[0].Get(), streams[1].Get(), streams[2].Get()});
   streams[stream].Close();
 

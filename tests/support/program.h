@@ -20,7 +20,8 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& command, const std::string& input = "");
 
 // The same, but `stream`, standard output or standard error, is a pipe that holds a page, whose reader
-// takes the first `bytes` bytes and then closes its end. That stream's text in the result is what it took.
+// takes the first `bytes` bytes and then closes its end; for none, before the program starts. That
+// stream's text in the result is what it took.
 ProgramResult RunProgramWithReader(const std::vector<std::string>& command, int stream, size_t bytes,
                                    const std::string& input = "");
 
