@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,27 @@ TEST_F(Program, TheOutcomeTellsAnExitCodeFromADeathAndWhyTheSystemRefusedTheStar
     EXPECT_EQ(outcome.refusal, refusal) << words[0] << " " << (words[1] ? words[2] : "");
     EXPECT_EQ(outcome.exitCode, exitCode) << words[0] << " " << (words[1] ? words[2] : "");
   }
+}
+
+// A host that has closed its standard streams is still told why a start was refused, and the file given
+// for the errors gets nothing that the program did not write.
+TEST_F(Program, AHostWithoutStandardStreamsIsStillToldWhyAStartWasRefused) {
+  const int errors = memfd_create("errors", MFD_CLOEXEC);
+  ASSERT_GE(errors, 0);
+  int saved[3];
+  for (int stream = 0; stream < 3; ++stream) saved[stream] = fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  for (int stream = 0; stream < 3; ++stream) close(stream);
+  const char* const missing[] = {"no-such-program-anywhere", nullptr};
+  const ProgramOutcome outcome = RunProgram(missing, {.errors = errors});
+  for (int stream = 0; stream < 3; ++stream) {
+    dup2(saved[stream], stream);
+    close(saved[stream]);
+  }
+  EXPECT_EQ(outcome.refusal, ENOENT);
+  struct stat facts {};
+  EXPECT_EQ(fstat(errors, &facts), 0);
+  EXPECT_EQ(facts.st_size, 0);
+  close(errors);
 }
 
 TEST_F(Program, TheChecksEndTakesWhatTheProgramStartedWithIt) {
