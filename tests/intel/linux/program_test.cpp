@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "intel/src/linux/library/linuxprogram.h"
 #include "sim/machine.h"
@@ -53,6 +56,27 @@ TEST_F(Program, TheOutcomeTellsAnExitCodeFromADeathAndWhyTheSystemRefusedTheStar
   }
 }
 
+// A host that has closed its standard streams is still told why a start was refused, and the file given
+// for the errors gets nothing that the program did not write.
+TEST_F(Program, AHostWithoutStandardStreamsIsStillToldWhyAStartWasRefused) {
+  const int errors = memfd_create("errors", MFD_CLOEXEC);
+  ASSERT_GE(errors, 0);
+  int saved[3];
+  for (int stream = 0; stream < 3; ++stream) saved[stream] = fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  for (int stream = 0; stream < 3; ++stream) close(stream);
+  const char* const missing[] = {"no-such-program-anywhere", nullptr};
+  const ProgramOutcome outcome = RunProgram(missing, {.errors = errors});
+  for (int stream = 0; stream < 3; ++stream) {
+    dup2(saved[stream], stream);
+    close(saved[stream]);
+  }
+  EXPECT_EQ(outcome.refusal, ENOENT);
+  struct stat facts {};
+  EXPECT_EQ(fstat(errors, &facts), 0);
+  EXPECT_EQ(facts.st_size, 0);
+  close(errors);
+}
+
 TEST_F(Program, TheChecksEndTakesWhatTheProgramStartedWithIt) {
   const char* const words[] = {"sh", "-c", "sleep 1000 & echo $! >own; wait", nullptr};
   pid_t own = 0;
@@ -67,6 +91,38 @@ TEST_F(Program, TheChecksEndTakesWhatTheProgramStartedWithIt) {
   std::string line;
   EXPECT_FALSE(std::getline(facts, line) && line.find(") Z") == std::string::npos) << line;
   kill(own, SIGKILL);
+}
+
+// Fork handlers of a host's, armed while one program runs: each one that runs in another process than
+// the host's says so on a pipe.
+struct ForkHandlers {
+  static inline pid_t host = 0;
+  static inline int said = -1;
+  static void Say() {
+    if (said >= 0 && getpid() != host) std::ignore = write(said, "!", 1);
+  }
+  ForkHandlers() {
+    static const bool registered = pthread_atfork(Say, Say, Say) == 0;
+    EXPECT_TRUE(registered);
+  }
+};
+
+// They are the host's: they may take locks that another thread of the host holds, or call what a
+// child of a host with threads may not.
+TEST_F(Program, NoForkHandlerOfTheHostsRunsInTheProgramOrWhatWaitsForIt) {
+  const ForkHandlers handlers;
+  int pipes[2];
+  ASSERT_EQ(pipe2(pipes, O_CLOEXEC | O_NONBLOCK), 0);
+  ForkHandlers::host = getpid();
+  ForkHandlers::said = pipes[1];
+  const char* const words[] = {"true", nullptr};
+  const ProgramOutcome outcome = RunProgram(words);
+  ForkHandlers::said = -1;
+  close(pipes[1]);
+  char heard[16];
+  EXPECT_EQ(read(pipes[0], heard, sizeof heard), 0);
+  close(pipes[0]);
+  EXPECT_EQ(outcome.exitCode, 0);
 }
 
 // What /proc says of three programs, one line each: the input, the process and the signals blocked and

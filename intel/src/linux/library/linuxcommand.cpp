@@ -30,10 +30,21 @@ void KeepMessages(int file) {
   }
 }
 
+// Kept above the standard streams: in a process that has closed its own, the file would otherwise take
+// the number of one while the tool runs, and what the host wrote there would pass for the tool's words.
+// -1 when there is none.
+int MakeMessageFile() {
+  const int file = memfd_create("tool messages", MFD_CLOEXEC);
+  if (file < 0) return -1;
+  const int above = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(file);
+  return above;
+}
+
 }  // namespace
 
 bool _NalSpawnAndWait(const char* const* arguments, bool keepErrors) {
-  const int errors = keepErrors ? memfd_create("tool messages", MFD_CLOEXEC) : -1;
+  const int errors = keepErrors ? MakeMessageFile() : -1;
   const ScopeGuard closeErrors([&] {
     if (errors < 0) return;
     KeepMessages(errors);

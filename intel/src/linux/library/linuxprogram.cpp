@@ -65,7 +65,9 @@ std::vector<std::string> ProgramPlaces(std::string_view program) {
 }
 
 // Everything that the keeper and the program need, made before the fork: the child of a process with
-// threads may only make calls that are safe in a signal handler, and may not allocate.
+// threads may only make calls that are safe in a signal handler, and may not allocate. Both forks are
+// _Fork, which runs no fork handler: those are the host's, may take locks that another of its threads
+// holds, and have no business in the keeper or the program.
 struct Launch {
   const char* const* words;
   std::vector<const char*> candidates;
@@ -163,7 +165,7 @@ void CloseEveryDescriptor() noexcept {
   }
 
   const pid_t keeper = getpid();
-  const pid_t program = fork();
+  const pid_t program = _Fork();
   if (program == 0) BeProgram(launch, keeper, ignoredByHost);
   if (program < 0) {
     Report(launch, errno);
@@ -275,7 +277,7 @@ ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& stream
   sigfillset(&all);
   sigset_t held;
   pthread_sigmask(SIG_SETMASK, &all, &held);
-  const pid_t keeper = fork();
+  const pid_t keeper = _Fork();
   if (keeper == 0) BeKeeper(launch);
   const int forkError = errno;
   pthread_sigmask(SIG_SETMASK, &held, nullptr);

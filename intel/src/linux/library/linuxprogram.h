@@ -34,5 +34,6 @@ using ProgramCheck = std::function<bool()>;
 // word is looked up in PATH as execvp would, unless it holds a slash. The program has the calling thread's
 // signal mask; the host's handlers go back to the default, and what the host ignores stays ignored. No
 // handler of the host's runs meanwhile for the program's end: SIGCHLD is held back in the calling thread.
+// Nor do the host's fork handlers (pthread_atfork) run, here or in the program.
 ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& streams = {},
                           const ProgramCheck& endEarly = nullptr);
