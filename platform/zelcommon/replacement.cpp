@@ -330,12 +330,12 @@ mode_t Umask() {
   if (pipe2(pipes, O_CLOEXEC) != 0) return 022;
   const FileDescriptor reading(pipes[0]);
   FileDescriptor writing(pipes[1]);
-  // No handler of the host's may run in the child.
+  // No handler of the host's may run in the child, signal or fork handler.
   sigset_t all;
   sigfillset(&all);
   sigset_t held;
   pthread_sigmask(SIG_SETMASK, &all, &held);
-  const pid_t child = fork();
+  const pid_t child = _Fork();
   if (child == 0) {
     const mode_t mask = umask(0);
     std::ignore = write(pipes[1], &mask, sizeof mask);

@@ -461,28 +461,35 @@ TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
 // Where the new file stands under a name for a while, it is open to nobody else until it takes the
 // target's name; its permissions come last.
 TEST_F(Files, ANewFileIsOpenToItsOwnerAloneUntilItHasItsName) {
-  const mode_t usual = umask(022);
   sim::WriteFile("secret", "earlier");
   ASSERT_EQ(chmod("secret", 0640), 0);
   const auto permissions = [](const std::string& name) {
     struct stat status {};
     return lstat(name.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
   };
-  EXPECT_EQ(InChild(false,
-                    [&] {
-                      const std::vector<std::string> before = ListDirectory(".");
-                      for (const auto& [name, mode] : {std::pair{"secret", 0640}, {"new", 0644}}) {
-                        FileReplacement replacement = FileReplacement::ByLinkRule(name);
-                        if (!replacement.Write(std::string(100000, 'x'))) return 1;
-                        std::vector<std::string> beside;
-                        std::ranges::set_difference(ListDirectory("."), before, std::back_inserter(beside));
-                        if (beside.size() != 1 || permissions(beside.front()) != 0600) return 2;
-                        if (!replacement.Commit() || permissions(name) != static_cast<mode_t>(mode)) return 3;
-                      }
-                      return 0;
-                    }),
-            0);
-  umask(usual);
+  // Without /proc too, where the umask is asked of a child.
+  for (const bool proc : {true, false}) {
+    const std::string fresh = proc ? "new" : "new without proc";
+    const mode_t mask = proc ? 022 : 027;
+    EXPECT_EQ(InChild(false,
+                      [&] {
+                        if (!proc && !WithoutProc()) return 9;
+                        umask(mask);
+                        const std::vector<std::string> before = ListDirectory(".");
+                        for (const auto& [name, mode] :
+                             {std::pair<std::string, mode_t>{"secret", 0640}, {fresh, 0666 & ~mask}}) {
+                          FileReplacement replacement = FileReplacement::ByLinkRule(name);
+                          if (!replacement.Write(std::string(100000, 'x'))) return 1;
+                          std::vector<std::string> beside;
+                          std::ranges::set_difference(ListDirectory("."), before, std::back_inserter(beside));
+                          if (beside.size() != 1 || permissions(beside.front()) != 0600) return 2;
+                          if (!replacement.Commit() || permissions(name) != mode) return 3;
+                        }
+                        return 0;
+                      }),
+              0)
+        << (proc ? "with" : "without") << " /proc";
+  }
 }
 
 // A file that another user left under a name, with permissions and attributes of his choosing, is
