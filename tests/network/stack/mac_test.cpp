@@ -430,6 +430,43 @@ TEST_F(MacTests, DuplicateListIsNotHeldUpByAReadersLock) {
               testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)"));
 }
 
+// Another host that holds the list for writing, and never lets it go, is waited for 10 seconds; then the
+// test fails and says why, and the list is as it was.
+TEST_F(MacTests, DuplicateListHeldByAnotherWriterFailsAfterTenSecondsAndSaysWhy) {
+  constexpr char kList[] =
+      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/></DUPMACAddressList>)";
+  sim::WriteFile("dupmaclist.xml", kList);
+  int pipes[2];
+  ASSERT_EQ(pipe(pipes), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int list = open("dupmaclist.xml", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (list < 0 || fcntl(list, F_OFD_SETLK, &lock) != 0 || write(pipes[1], "l", 1) != 1) _exit(2);
+    pause();
+  }
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&writer, [](const pid_t* child) {
+    kill(*child, SIGKILL);
+    waitpid(*child, nullptr, 0);
+  });
+  close(pipes[1]);
+  char locked = 0;
+  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the writer could not lock the list";
+  close(pipes[0]);
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Outcome(component, "dupMacTest"),
+            "Error open file|./dupmaclist.xml: a file that other writers held for over 10 s");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, std::chrono::milliseconds(9900));
+  EXPECT_LT(waited, std::chrono::seconds(15));
+  EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), kList);
+}
+
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");
   EXPECT_EQ(Outcome(component, "dupMacTest"), "Error open file|./dupmaclist.xml");
