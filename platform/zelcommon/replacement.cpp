@@ -553,10 +553,9 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
       file = OpenLookedAt(*destination, O_RDONLY, 0, why);
     if (!file.IsOpen()) return {path, Reading::kRefused};
 
-    Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
-    // Updates lock for writing. A reader's lock is no update's, and may be held for ever: the update
-    // goes on as where the file system takes no locks.
-    if (lock == Lock::kBusy && OnlyReadersHold(file.Get())) lock = Lock::kNone;
+    // A reader's lock is waited for as another update's is: without the lock, updates at once would
+    // each write back what they read, and all but the last would be lost.
+    const Lock lock = writable ? TryLock(file.Get(), F_WRLCK) : Lock::kNone;
     struct stat opened {};
     if (lock != Lock::kBusy && fstat(file.Get(), &opened) != 0) return {path, Reading::kRefused};
     // The writer that held the lock may have put another file under the name: that one is the file now.
@@ -568,7 +567,9 @@ FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::millisec
     if (lock == Lock::kBusy || (lock == Lock::kHeld && moved())) {
       if (std::chrono::steady_clock::now() + pause > deadline) {
         if (why)
-          *why = strprintf("a file that other writers held for over %lld s",
+          *why = strprintf(lock == Lock::kBusy && OnlyReadersHold(file.Get())
+                               ? "a file that readers held locked for over %lld s"
+                               : "a file that other writers held for over %lld s",
                            static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(patience).count()));
         errno = EWOULDBLOCK;
         return {path, Reading::kBusy};

@@ -392,80 +392,84 @@ TEST_F(MacTests, DuplicateListIsMadeOnAFileSystemWithoutHardLinks) {
             "\n");
 }
 
-// Anybody who may read the list may lock it for reading, and hold it so. Only the hosts that write the
-// list are waited for: the test adds its address at once.
-TEST_F(MacTests, DuplicateListIsNotHeldUpByAReadersLock) {
-  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+// Who holds the list locked while the test runs: another host that writes it, with a lock that goes with
+// its open file, or another user who may only read it, with a lock of his process, for ever or a while.
+struct Holding {
+  const char* who;
+  bool foreign;
+  std::chrono::milliseconds held;  // Zero: until the end of the test.
+  const char* outcome;
+};
+
+class DuplicateListHeld : public MacTests, public testing::WithParamInterface<Holding> {};
+
+// A lock is waited for, whoever holds it: hosts that went on without it could each write back the list
+// that they read and lose the others' addresses. Past 10 seconds the test fails and says why, and the
+// list stays as it was.
+TEST_P(DuplicateListHeld, IsWaitedForTenSecondsAtMost) {
+  const Holding& holding = GetParam();
+  if (holding.foreign && support::ForeignPlants().size() == 1)
+    GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr char kList[] =
+      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/></DUPMACAddressList>)";
   std::filesystem::permissions(".", std::filesystem::perms::all);
-  sim::WriteFile("dupmaclist.xml",
-                 R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/></DUPMACAddressList>)");
+  sim::WriteFile("dupmaclist.xml", kList);
   ASSERT_EQ(chmod("dupmaclist.xml", 0644), 0);
   int pipes[2];
   ASSERT_EQ(pipe(pipes), 0);
-  const pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0) _exit(1);
-    const int list = open("dupmaclist.xml", O_RDONLY);
+    if (holding.foreign &&
+        setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0)
+      _exit(1);
+    const int list = open("dupmaclist.xml", holding.foreign ? O_RDONLY : O_RDWR);
     struct flock lock {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = holding.foreign ? F_RDLCK : F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (list < 0 || fcntl(list, F_SETLK, &lock) != 0 || write(pipes[1], "l", 1) != 1) _exit(2);
-    pause();
+    if (list < 0 || fcntl(list, holding.foreign ? F_SETLK : F_OFD_SETLK, &lock) != 0 ||
+        write(pipes[1], "l", 1) != 1)
+      _exit(2);
+    if (holding.held.count() == 0) pause();
+    // In real time: the machine's clock is not the other process's.
+    const timespec held = {static_cast<time_t>(holding.held.count() / 1000),
+                           static_cast<long>(holding.held.count() % 1000 * 1000000)};
+    clock_nanosleep(CLOCK_MONOTONIC, 0, &held, nullptr);
+    _exit(0);
   }
-  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&reader, [](const pid_t* child) {
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&holder, [](const pid_t* child) {
     kill(*child, SIGKILL);
     waitpid(*child, nullptr, 0);
   });
   close(pipes[1]);
   char locked = 0;
-  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the reader could not lock the list";
+  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the list could not be locked";
   close(pipes[0]);
 
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Outcome(component, "dupMacTest"), "passed");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  EXPECT_THAT(ReadWholeFile("dupmaclist.xml").value_or(""),
-              testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)"));
-}
-
-// Another host that holds the list for writing, and never lets it go, is waited for 10 seconds; then the
-// test fails and says why, and the list is as it was.
-TEST_F(MacTests, DuplicateListHeldByAnotherWriterFailsAfterTenSecondsAndSaysWhy) {
-  constexpr char kList[] =
-      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-01"/></DUPMACAddressList>)";
-  sim::WriteFile("dupmaclist.xml", kList);
-  int pipes[2];
-  ASSERT_EQ(pipe(pipes), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int list = open("dupmaclist.xml", O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (list < 0 || fcntl(list, F_OFD_SETLK, &lock) != 0 || write(pipes[1], "l", 1) != 1) _exit(2);
-    pause();
-  }
-  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&writer, [](const pid_t* child) {
-    kill(*child, SIGKILL);
-    waitpid(*child, nullptr, 0);
-  });
-  close(pipes[1]);
-  char locked = 0;
-  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the writer could not lock the list";
-  close(pipes[0]);
-
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Outcome(component, "dupMacTest"),
-            "Error open file|./dupmaclist.xml: a file that other writers held for over 10 s");
+  EXPECT_EQ(Outcome(component, "dupMacTest"), holding.outcome);
   const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(waited, std::chrono::milliseconds(9900));
-  EXPECT_LT(waited, std::chrono::seconds(15));
-  EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), kList);
+  const auto least = holding.held.count() == 0 ? std::chrono::milliseconds(9900) : holding.held;
+  EXPECT_GE(waited, least - std::chrono::milliseconds(100));
+  EXPECT_LT(waited, least + std::chrono::seconds(5));
+  if (holding.held.count() == 0) {
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), kList);
+  } else {
+    EXPECT_THAT(ReadWholeFile("dupmaclist.xml").value_or(""),
+                testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)"));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ByAHostOrAReader, DuplicateListHeld,
+    testing::Values(Holding{"Writer", false, std::chrono::milliseconds(0),
+                            "Error open file|./dupmaclist.xml: a file that other writers held for over 10 s"},
+                    Holding{
+                        "Reader", true, std::chrono::milliseconds(0),
+                        "Error open file|./dupmaclist.xml: a file that readers held locked for over 10 s"},
+                    Holding{"ReaderForASecond", true, std::chrono::milliseconds(1000), "passed"}),
+    [](const testing::TestParamInfo<Holding>& holding) { return std::string(holding.param.who); });
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");
