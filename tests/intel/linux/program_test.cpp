@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -91,6 +92,28 @@ TEST_F(Program, TheChecksEndTakesWhatTheProgramStartedWithIt) {
   std::string line;
   EXPECT_FALSE(std::getline(facts, line) && line.find(") Z") == std::string::npos) << line;
   kill(own, SIGKILL);
+}
+
+// A site that looks for the host by its name or its command line finds the host alone: killed with it,
+// the keeper could not end what the program started.
+TEST_F(Program, TheKeeperDoesNotGoByTheHostsNameOrCommandLine) {
+  const char* const words[] = {"sh", "-c", "echo $PPID >keeper; exec sleep 1000", nullptr};
+  std::string own;
+  std::ifstream("/proc/self/cmdline") >> own;
+  ASSERT_FALSE(own.empty());
+  std::string keepers;
+  int looks = 0;
+  const ProgramOutcome outcome = RunProgram(words, {}, [&] {
+    pid_t keeper = 0;
+    if (!keepers.empty() || ++looks > 500) return true;
+    if (!(std::ifstream("keeper") >> keeper)) return false;
+    std::ifstream line("/proc/" + std::to_string(keeper) + "/cmdline");
+    keepers.assign(std::istreambuf_iterator<char>(line), std::istreambuf_iterator<char>());
+    return true;
+  });
+  EXPECT_EQ(outcome.exitCode, std::nullopt);
+  EXPECT_THAT(keepers, testing::StartsWith(std::string("lanprobe-keeper") + '\0'));
+  EXPECT_THAT(keepers, testing::Not(testing::HasSubstr(own.substr(0, own.find('\0')))));
 }
 
 // Fork handlers of a host's, armed while one program runs: each one that runs in another process than

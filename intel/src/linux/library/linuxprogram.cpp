@@ -6,13 +6,19 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -76,10 +82,45 @@ struct Launch {
   sigset_t awaited;
   pid_t component;
   int report;  // where a start that failed leaves its errno
+  // The host's command line, which the keeper would show as its own; empty when unknown.
+  iovec commandLine;
 };
 
 void Report(const Launch& launch, int error) noexcept {
   std::ignore = write(launch.report, &error, sizeof error);  // Were it lost, the start fails all the same.
+}
+
+// Where the process's command line lies, as the system shows it: the area between the fields arg_start and
+// arg_end of /proc/self/stat, counted from the state that follows the name.
+iovec CommandLineArea() {
+  std::ifstream stat("/proc/self/stat");
+  const std::string facts{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+  const size_t nameEnd = facts.rfind(')');
+  if (nameEnd == std::string::npos) return {};
+  std::istringstream fields(facts.substr(nameEnd + 1));
+  constexpr int kArgStart = 45;  // the 48th field; the state is the 3rd
+  std::string field;
+  for (int index = 0; index < kArgStart && fields >> field; ++index) {
+  }
+  unsigned long long start = 0, end = 0;
+  if (!(fields >> start >> end) || end <= start) return {};
+  return {.iov_base = reinterpret_cast<void*>(static_cast<uintptr_t>(start)), .iov_len = end - start};
+}
+
+// A site that looks for the host by its name or command line (pidof, pkill -f) would otherwise take the
+// keeper for the host, and kill it with the host: nothing would be left to end what the program started.
+// Written through the system, so that an area that may not be written is left as it is.
+void TakeKeepersCommandLine(const iovec& area) noexcept {
+  static constexpr char kName[] = "lanprobe-keeper";
+  static constexpr char kNothing[4096] = {};
+  const size_t named = std::min(area.iov_len - 1, sizeof kName - 1);
+  for (size_t done = 0; done < area.iov_len;) {
+    const size_t chunk = done < named ? named : std::min(area.iov_len - done, sizeof kNothing);
+    iovec local = {.iov_base = const_cast<char*>(done < named ? kName : kNothing), .iov_len = chunk};
+    iovec remote = {.iov_base = static_cast<char*>(area.iov_base) + done, .iov_len = chunk};
+    if (process_vm_writev(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(chunk)) return;
+    done += chunk;
+  }
 }
 
 // Once the keeper has left the host's session: a signal that reached it before was meant for the host, and
@@ -146,6 +187,7 @@ void CloseEveryDescriptor() noexcept {
 [[noreturn]] void BeKeeper(const Launch& launch) noexcept {
   setsid();                               // no terminal, and none of the terminal's signals
   prctl(PR_SET_NAME, "lanprobe-keeper");  // not the host's name, under which a site may look for the host
+  if (launch.commandLine.iov_len > 0) TakeKeepersCommandLine(launch.commandLine);
   LeaveHostSignals();
   // Were SIGCHLD ignored, the program would leave no exit status to collect.
   std::array<bool, kKeepersSignals.size()> ignoredByHost{};
@@ -271,6 +313,7 @@ ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& stream
   launch.report = writing.Get();
   sigemptyset(&launch.awaited);
   for (const int number : kKeepersSignals) sigaddset(&launch.awaited, number);
+  launch.commandLine = CommandLineArea();
 
   // No handler of the host's may run in the keeper.
   sigset_t all;
