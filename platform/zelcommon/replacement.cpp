@@ -257,14 +257,17 @@ class Attributes {
   }
 
  private:
-  // The name is opened again without waiting, and must still be the file that the handle holds.
+  // The name is opened again without waiting. It must still be the file that the handle holds, or a
+  // regular file of the same owner that another replacement of the name has put there since: that one
+  // took over from it, and is what the commit now replaces.
   ssize_t ListThroughOwnDescriptor(const FileDescriptor& handle, int folder, const std::string& name) {
     struct stat held {};
     struct stat opened {};
     FileDescriptor own(
         openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!own.IsOpen() || fstat(own.Get(), &opened) != 0 || fstat(handle.Get(), &held) != 0 ||
-        !IsSame(opened, held)) {
+        !(IsSame(opened, held) ||
+          (S_ISREG(opened.st_mode) && opened.st_dev == held.st_dev && opened.st_uid == held.st_uid))) {
       errno = EBADF;
       return -1;
     }

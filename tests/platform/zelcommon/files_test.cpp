@@ -565,11 +565,11 @@ TEST_F(Files, ALockEndsWithItsUpdateThoughAForkedChildKeepsTheDescriptor) {
 }
 
 // Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
-// same: they are read through a descriptor of the file's own.
+// same: they are read through a descriptor of the file's own. So it does while other hosts rewrite it at
+// once, each replacing the file that another has just read them from.
 TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
   sim::WriteFile("shared/list", "earlier");
   fs::create_symlink("shared/list", "link");
-  ASSERT_EQ(chmod("shared/list", 0640), 0);
   // The owner may read and write, the group read, user 65534 write too (so the mask allows writing).
   struct Entry {
     std::uint16_t tag, permissions;
@@ -580,25 +580,42 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
       {0x01, 6, ~0u}, {0x02, 6, support::kForeignUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
   std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
   acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
-  if (setxattr("shared/list", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
-      setxattr("shared/list", "user.site", "kept", 4, 0) != 0) {
-    GTEST_SKIP() << "this file system keeps no ACL or attributes: " << std::strerror(errno);
+  const struct { int writers, rewrites; } cases[] = {{1, 1}, {2, 300}};
+  for (const auto [writers, rewrites] : cases) {
+    ASSERT_EQ(chmod("shared/list", 0640), 0);
+    if (setxattr("shared/list", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        setxattr("shared/list", "user.site", "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "this file system keeps no ACL or attributes: " << std::strerror(errno);
+    }
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < writers; ++writer) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!WithoutProc()) _exit(100);
+        int failed = 0;
+        for (int i = 0; i < rewrites; ++i) failed += !RewriteByLinkRule("link", "later");
+        _exit(std::min(failed, 99));
+      }
+      children.push_back(child);
+    }
+    int failed = 0;
+    for (const pid_t child : children) {
+      int status = 0;
+      failed += waitpid(child, &status, 0) != child || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0) << writers << " at once";
+    std::string value(256, '\0');
+    const ssize_t size = getxattr("shared/list", "user.site", value.data(), value.size());
+    EXPECT_EQ(value.substr(0, std::max<ssize_t>(size, 0)), "kept") << writers << " at once";
+    const ssize_t aclSize = getxattr("shared/list", "system.posix_acl_access", value.data(), value.size());
+    EXPECT_EQ(value.substr(0, std::max<ssize_t>(aclSize, 0)), acl) << writers << " at once";
+    struct stat status {};
+    ASSERT_EQ(stat("shared/list", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0660u) << "the group's bits are the ACL's mask";
+    EXPECT_EQ(ReadWholeFile("shared/list"), "later");
   }
-  ASSERT_EQ(InChild(true,
-                    [] {
-                      if (!WithoutProc()) return 1;
-                      return RewriteByLinkRule("link", "later") ? 0 : 3;
-                    }),
-            0);
-  std::string value(256, '\0');
-  const ssize_t size = getxattr("shared/list", "user.site", value.data(), value.size());
-  EXPECT_EQ(value.substr(0, std::max<ssize_t>(size, 0)), "kept");
-  const ssize_t aclSize = getxattr("shared/list", "system.posix_acl_access", value.data(), value.size());
-  EXPECT_EQ(value.substr(0, std::max<ssize_t>(aclSize, 0)), acl);
-  struct stat status {};
-  ASSERT_EQ(stat("shared/list", &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0660u) << "the group's bits are the ACL's mask";
-  EXPECT_EQ(ReadWholeFile("shared/list"), "later");
 }
 
 // Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
