@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -319,6 +320,28 @@ bool WithoutProc() {
          mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self/fd");
 }
 
+// Runs `work` in `processes` processes of their own at once, each where /proc is not mounted, and adds up
+// the failures that each counts; one that could not run counts 1000.
+int FailuresAtOnceWithoutProc(int processes, const std::function<int()>& work) {
+  std::vector<pid_t> children;
+  for (int process = 0; process < processes; ++process) {
+    const pid_t child = fork();
+    if (child < 0) return 1000;
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (!WithoutProc()) _exit(100);
+      _exit(std::min(work(), 99));
+    }
+    children.push_back(child);
+  }
+  int failed = 0;
+  for (const pid_t child : children) {
+    int status = 0;
+    failed += waitpid(child, &status, 0) != child || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
+  }
+  return failed;
+}
+
 class ReplacementsAtOnce : public testing::TestWithParam<bool> {
   sim::Machine machine_{sim::MachineOptions{}};
 };
@@ -370,31 +393,20 @@ TEST_F(Files, UpdatesAtOnceWithoutProcAllSucceed) {
   using std::chrono_literals::operator""s;
   constexpr int kUpdaters = 4, kUpdates = 150;
   sim::WriteFile("list", "");
-  std::vector<pid_t> updaters;
-  for (int updater = 0; updater < kUpdaters; ++updater) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (!WithoutProc()) _exit(100);
-      int failed = 0;
-      for (int i = 0; i < kUpdates; ++i) {
-        std::string why;
-        FileUpdate update = FileUpdate::ByLinkRule("list", 10s, &why);
-        failed += update.Result() != FileUpdate::Reading::kRead ||
-                  update.Commit(update.Content() + 'x', &why) != FileUpdate::Committing::kDone;
-        failed += !ReadByLinkRule("list", &why);
-      }
-      _exit(std::min(failed, 99));
-    }
-    updaters.push_back(child);
-  }
-  int failed = 0;
-  for (const pid_t updater : updaters) {
-    int status = 0;
-    failed += waitpid(updater, &status, 0) != updater || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
-  }
-  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(FailuresAtOnceWithoutProc(kUpdaters,
+                                      [] {
+                                        int failed = 0;
+                                        for (int i = 0; i < kUpdates; ++i) {
+                                          std::string why;
+                                          FileUpdate update = FileUpdate::ByLinkRule("list", 10s, &why);
+                                          failed += update.Result() != FileUpdate::Reading::kRead ||
+                                                    update.Commit(update.Content() + 'x', &why) !=
+                                                        FileUpdate::Committing::kDone;
+                                          failed += !ReadByLinkRule("list", &why);
+                                        }
+                                        return failed;
+                                      }),
+            0);
   EXPECT_EQ(ReadWholeFile("list").value_or("").size(), size_t{kUpdaters * kUpdates});
 }
 
@@ -587,25 +599,15 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
         setxattr("shared/list", "user.site", "kept", 4, 0) != 0) {
       GTEST_SKIP() << "this file system keeps no ACL or attributes: " << std::strerror(errno);
     }
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < writers; ++writer) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!WithoutProc()) _exit(100);
-        int failed = 0;
-        for (int i = 0; i < rewrites; ++i) failed += !RewriteByLinkRule("link", "later");
-        _exit(std::min(failed, 99));
-      }
-      children.push_back(child);
-    }
-    int failed = 0;
-    for (const pid_t child : children) {
-      int status = 0;
-      failed += waitpid(child, &status, 0) != child || !WIFEXITED(status) ? 1000 : WEXITSTATUS(status);
-    }
-    EXPECT_EQ(failed, 0) << writers << " at once";
+    EXPECT_EQ(FailuresAtOnceWithoutProc(writers,
+                                        [rewrites] {
+                                          int failed = 0;
+                                          for (int i = 0; i < rewrites; ++i)
+                                            failed += !RewriteByLinkRule("link", "later");
+                                          return failed;
+                                        }),
+              0)
+        << writers << " at once";
     std::string value(256, '\0');
     const ssize_t size = getxattr("shared/list", "user.site", value.data(), value.size());
     EXPECT_EQ(value.substr(0, std::max<ssize_t>(size, 0)), "kept") << writers << " at once";
