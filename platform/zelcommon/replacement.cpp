@@ -239,6 +239,10 @@ class Attributes {
     }
   }
 
+  // The owner and permissions of the file that they are read from, which go with them.
+  bool StatusOf(const FileDescriptor& handle, struct stat& status) const {
+    return fstat(own_.IsOpen() ? own_.Get() : handle.Get(), &status) == 0;
+  }
   // False when they could not be listed: the file may have an ACL.
   bool Known() const { return known_; }
   const std::vector<std::string>& Names() const { return names_; }
@@ -291,14 +295,16 @@ class Attributes {
 // is what must not fail. The owner first, since a change of owner clears permission bits and
 // capabilities; the permissions last, since an ACL sets the group's bits. The owning group gets no more
 // than the earlier file gave it, where its ACL is not known or not copied: without an ACL, the group's
-// bits would be its mask.
+// bits would be its mask. Owner, permissions and attributes come from one file: one file's bits with
+// another's ACL could give more than either did.
 void TakeOver(const FileDescriptor& earlier, int folder, const std::string& name, const FileDescriptor& file,
               bool keepOwner) {
+  if (!earlier.IsOpen()) return;
+  const Attributes kept(earlier, folder, name);
   struct stat status {};
-  if (!earlier.IsOpen() || fstat(earlier.Get(), &status) != 0) return;
+  if (!kept.StatusOf(earlier, status)) return;
   if (keepOwner) std::ignore = fchown(file.Get(), status.st_uid, status.st_gid);
 
-  const Attributes kept(earlier, folder, name);
   std::optional<std::string> acl;
   bool aclCopied = false;
   for (const std::string& attribute : kept.Names()) {

@@ -620,6 +620,43 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
   }
 }
 
+// Without /proc, a rewrite that another writer overtook takes the permissions from the file that it takes
+// the attributes from, the one now under the name: the earlier file's bits, where its ACL's mask stood
+// for the group, with the later file's lack of an ACL would let the group write.
+TEST_F(Files, AnOvertakenRewriteWithoutProcTakesPermissionsAndAttributesFromOneFile) {
+  sim::WriteFile("shared/list", "earlier");
+  sim::WriteFile("shared/later", "later by another writer");
+  fs::create_symlink("shared/list", "link");
+  // The group may read, and the mask lets a named user write: the bits show the mask, rw.
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  const std::uint32_t version = 2;
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 6, support::kForeignUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  ASSERT_EQ(chmod("shared/list", 0640), 0);
+  ASSERT_EQ(chmod("shared/later", 0644), 0);
+  if (setxattr("shared/list", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
+  ASSERT_EQ(InChild(true,
+                    [] {
+                      if (!WithoutProc()) return 1;
+                      FileReplacement rewrite = FileReplacement::ByLinkRule("link");
+                      if (!rewrite.Write("rewritten")) return 2;
+                      if (rename("shared/later", "shared/list") != 0) return 3;
+                      return rewrite.Commit() ? 0 : 4;
+                    }),
+            0);
+  EXPECT_EQ(ReadWholeFile("shared/list"), "rewritten");
+  struct stat status {};
+  ASSERT_EQ(stat("shared/list", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u) << "the group may not write";
+  EXPECT_LT(getxattr("shared/list", "system.posix_acl_access", nullptr, 0), 0);
+}
+
 // Written through a link, the file at its end is replaced whole: the link stays, and so do the target's
 // permissions; a link that leads nowhere yet makes the file where it leads.
 TEST_F(Files, ReplacementThroughALinkReplacesWhereItLeads) {
