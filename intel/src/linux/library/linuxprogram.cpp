@@ -113,13 +113,23 @@ iovec CommandLineArea() {
 void TakeKeepersCommandLine(const iovec& area) noexcept {
   static constexpr char kName[] = "lanprobe-keeper";
   static constexpr char kNothing[4096] = {};
+  std::array<iovec, 257> pieces{};  // the name, and as many pages of nothing as one call takes
   const size_t named = std::min(area.iov_len - 1, sizeof kName - 1);
   for (size_t done = 0; done < area.iov_len;) {
-    const size_t chunk = done < named ? named : std::min(area.iov_len - done, sizeof kNothing);
-    iovec local = {.iov_base = const_cast<char*>(done < named ? kName : kNothing), .iov_len = chunk};
-    iovec remote = {.iov_base = static_cast<char*>(area.iov_base) + done, .iov_len = chunk};
-    if (process_vm_writev(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(chunk)) return;
-    done += chunk;
+    size_t count = 0, length = 0;
+    if (done < named) {
+      pieces[count++] = {.iov_base = const_cast<char*>(kName), .iov_len = named};
+      length = named;
+    }
+    while (count < pieces.size() && done + length < area.iov_len) {
+      const size_t piece = std::min(area.iov_len - done - length, sizeof kNothing);
+      pieces[count++] = {.iov_base = const_cast<char*>(kNothing), .iov_len = piece};
+      length += piece;
+    }
+    const iovec remote = {.iov_base = static_cast<char*>(area.iov_base) + done, .iov_len = length};
+    if (process_vm_writev(getpid(), pieces.data(), count, &remote, 1, 0) != static_cast<ssize_t>(length))
+      return;
+    done += length;
   }
 }
 
