@@ -576,13 +576,9 @@ TEST_F(Files, ALockEndsWithItsUpdateThoughAForkedChildKeepsTheDescriptor) {
   }
 }
 
-// Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
-// same: they are read through a descriptor of the file's own. So it does while other hosts rewrite it at
-// once, each replacing the file that another has just read them from.
-TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
-  sim::WriteFile("shared/list", "earlier");
-  fs::create_symlink("shared/list", "link");
-  // The owner may read and write, the group read, user 65534 write too (so the mask allows writing).
+// An access ACL as the system stores it: the owner may read and write, the group read, user 65534 write
+// too, so that the mask allows writing; others nothing.
+std::string AclWithAWritingUser() {
   struct Entry {
     std::uint16_t tag, permissions;
     std::uint32_t id;
@@ -592,6 +588,16 @@ TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
       {0x01, 6, ~0u}, {0x02, 6, support::kForeignUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
   std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
   acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return acl;
+}
+
+// Where /proc is not mounted, a file rewritten through a link keeps its attributes and its ACL all the
+// same: they are read through a descriptor of the file's own. So it does while other hosts rewrite it at
+// once, each replacing the file that another has just read them from.
+TEST_F(Files, ARewrittenFileKeepsItsAttributesWithoutProc) {
+  sim::WriteFile("shared/list", "earlier");
+  fs::create_symlink("shared/list", "link");
+  const std::string acl = AclWithAWritingUser();
   const struct { int writers, rewrites; } cases[] = {{1, 1}, {2, 300}};
   for (const auto [writers, rewrites] : cases) {
     ASSERT_EQ(chmod("shared/list", 0640), 0);
@@ -627,16 +633,7 @@ TEST_F(Files, AnOvertakenRewriteWithoutProcTakesPermissionsAndAttributesFromOneF
   sim::WriteFile("shared/list", "earlier");
   sim::WriteFile("shared/later", "later by another writer");
   fs::create_symlink("shared/list", "link");
-  // The group may read, and the mask lets a named user write: the bits show the mask, rw.
-  struct Entry {
-    std::uint16_t tag, permissions;
-    std::uint32_t id;
-  };
-  const std::uint32_t version = 2;
-  const Entry entries[] = {
-      {0x01, 6, ~0u}, {0x02, 6, support::kForeignUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
-  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
-  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  const std::string acl = AclWithAWritingUser();  // the bits show the mask, rw
   ASSERT_EQ(chmod("shared/list", 0640), 0);
   ASSERT_EQ(chmod("shared/later", 0644), 0);
   if (setxattr("shared/list", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
