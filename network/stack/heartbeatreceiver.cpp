@@ -28,25 +28,27 @@ constexpr std::chrono::milliseconds kTimeToStop{1000};
 }  // namespace
 
 HeartbeatReceiver::HeartbeatReceiver(const FileDescriptor& socket, const Settings& settings) {
-  const pid_t parent = getpid();
-  child_ = fork();
-  if (child_ == 0) BeChild(socket, settings, parent);
+  if (child_.InCopy()) BeChild(socket, settings);
+}
+
+// Another of the host's threads may be writing on standard error at the moment of the fork: the child
+// would wait for ever for the lock that the thread held.
+ChildProcess HeartbeatReceiver::ForkWithTheTraces() {
+  flockfile(stderr);
+  ChildProcess child = ChildProcess::Start();
+  funlockfile(stderr);
+  return child;
 }
 
 void HeartbeatReceiver::Collect() {
-  const pid_t child = std::exchange(child_, -1);
-  if (child < 0) return;
+  if (!child_.Started() || child_.HowItEnded()) return;
   Stop();
   const Deadline deadline = After(kTimeToStop);
-  while (waitpid(child, nullptr, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      // It may be stuck on a lock that another of the host's threads held at the fork.
-      kill(child, SIGKILL);
-      TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));
-      return;
-    }
-    SleepMS(1);
+  while (!child_.AwaitEnd(kStopCheckPeriod)) {
+    // It may be stuck on a lock that another of the host's threads held at the fork.
+    if (std::chrono::steady_clock::now() > deadline) break;
   }
+  child_.End();
 }
 
 HeartbeatReceiver::Flags* HeartbeatReceiver::AttachPrivateFlags() {
@@ -63,14 +65,11 @@ void HeartbeatReceiver::Detach::operator()(Flags* flags) const {
   if (shmdt(flags) != 0) dbgprintf("Error detaching to shared memory\n");
 }
 
-// The host's signal handlers, exit handlers and buffered output belong to the parent.
-void HeartbeatReceiver::BeChild(const FileDescriptor& socket, const Settings& settings,
-                                pid_t parent) noexcept {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
+// The host's signal handlers, exit handlers and buffered output belong to the parent; every signal stays
+// blocked.
+void HeartbeatReceiver::BeChild(const FileDescriptor& socket, const Settings& settings) noexcept {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(0);
+  if (child_.ParentGone()) _exit(0);
 
   while (!flags_->stop && !HeardBoth()) {
     if (WaitForSocket(socket, POLLIN, After(kStopCheckPeriod))) ReceiveDatagram(socket, settings);

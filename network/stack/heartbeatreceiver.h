@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zelcommon/childprocess.h"
 #include "platform/zelcommon/files.h"
 
 // Notes which tokens arrive from other machines, until it has both or is stopped.
@@ -22,14 +23,15 @@ class HeartbeatReceiver {
     std::vector<in_addr_t> machineAddresses;  // Senders that do not count.
   };
 
-  // Throws ZelError when there is no shared memory. When the fork fails, nothing is ever heard.
+  // Throws ZelError when there is no shared memory. When the fork fails, nothing is ever heard. The child
+  // is the component's own (childprocess.h): the host hears nothing of it, whatever it does with SIGCHLD.
   HeartbeatReceiver(const FileDescriptor& socket, const Settings& settings);
   ~HeartbeatReceiver() { Collect(); }
 
   bool HeardHeartbeat() const { return flags_->heartbeat; }
   bool HeardAcknowledgement() const { return flags_->acknowledgement; }
   bool HeardBoth() const { return HeardHeartbeat() && HeardAcknowledgement(); }
-  pid_t GetChild() const { return child_; }
+  pid_t GetChild() const { return child_.Started() ? child_.Id() : -1; }
 
   // Returns at once.
   void Stop() { flags_->stop = true; }
@@ -47,9 +49,11 @@ class HeartbeatReceiver {
   };
 
   static Flags* AttachPrivateFlags();
-  [[noreturn]] void BeChild(const FileDescriptor& socket, const Settings& settings, pid_t parent) noexcept;
+  // Standard error's lock is held across the fork, so that the child owns it, free, for its traces.
+  static ChildProcess ForkWithTheTraces();
+  [[noreturn]] void BeChild(const FileDescriptor& socket, const Settings& settings) noexcept;
   void ReceiveDatagram(const FileDescriptor& socket, const Settings& settings);
 
   std::unique_ptr<Flags, Detach> flags_{AttachPrivateFlags()};
-  pid_t child_ = -1;
+  ChildProcess child_{ForkWithTheTraces()};
 };

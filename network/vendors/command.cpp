@@ -13,13 +13,15 @@
 #include <sstream>
 #include <utility>
 
-#include "intel/src/linux/library/linuxprogram.h"
+#include "platform/zelcommon/program.h"
 #include "platform/zelcommon/trace.h"
 
 namespace {
 
 constexpr std::chrono::minutes kLongestRun{30};
 constexpr off_t kLongestOutput = 16 << 20;
+
+thread_local StartRefusals* innermostRefusals = nullptr;
 
 bool IsOverlong(int file) {
   struct stat facts {};
@@ -59,8 +61,10 @@ std::vector<std::string> CommandResult::Lines() const {
 }
 
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files) {
-  const FileDescriptor capture(memfd_create("output", MFD_CLOEXEC));
-  const FileDescriptor complaints(memfd_create("errors", MFD_CLOEXEC));
+  const FileDescriptor capture(files.output == nullptr ? memfd_create("output", MFD_CLOEXEC) : -1);
+  const int captureError = errno;
+  const FileDescriptor complaints(files.errors == nullptr ? memfd_create("errors", MFD_CLOEXEC) : -1);
+  const int complaintsError = errno;
   const ProgramStreams streams = {
       .input = files.input != nullptr ? files.input->Descriptor() : -1,
       .output = files.output != nullptr ? files.output->Descriptor() : capture.Get(),
@@ -77,11 +81,19 @@ CommandResult RunCommand(const std::vector<std::string>& words, const Redirectio
   for (const std::string& word : words) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
   // Without the files for its streams, the program would write where the host's own go.
-  const ProgramOutcome run = streams.output >= 0 && streams.errors >= 0
-                                 ? RunProgram(arguments.data(), streams, runaway)
-                                 : ProgramOutcome{};
+  const ProgramOutcome run =
+      streams.output < 0   ? ProgramOutcome{.failure = StartFailure::kMachine,
+                                            .why = DescribeRefusal("no file for its output", captureError)}
+      : streams.errors < 0 ? ProgramOutcome{.failure = StartFailure::kMachine,
+                                            .why = DescribeRefusal("no file for its errors", complaintsError)}
+                           : RunProgram(arguments.data(), streams, runaway);
 
-  CommandResult result{.refused = run.refusal != 0};
+  CommandResult result{.refused = run.failure == StartFailure::kProgram};
+  if (run.failure == StartFailure::kMachine || run.failure == StartFailure::kEndUnknown) {
+    result.unstarted = words.front() + ": " + run.why;
+    dbgprintf("%s\n", result.unstarted.c_str());
+    StartRefusals::Tell(result.unstarted);
+  }
   if (auto output = ReadFromStart(streams.output)) {
     result.exitCode = run.exitCode;
     result.output = std::move(*output);
@@ -105,7 +117,22 @@ CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redi
                                const std::string& missing) {
   CommandResult result = RunCommand(words, files);
   if (result.refused) throw MachineError(missing, words.front());
+  if (!result.unstarted.empty()) throw MachineError(kProgramNotStarted, result.unstarted);
   return result;
+}
+
+StartRefusals::StartRefusals() : outer_(std::exchange(innermostRefusals, this)) {}
+
+StartRefusals::~StartRefusals() { innermostRefusals = outer_; }
+
+void StartRefusals::ThrowIfAny() const {
+  if (!first_.empty()) throw MachineError(kProgramNotStarted, first_);
+}
+
+void StartRefusals::Tell(const std::string& unstarted) {
+  for (StartRefusals* watch = innermostRefusals; watch != nullptr; watch = watch->outer_) {
+    if (watch->first_.empty()) watch->first_ = unstarted;
+  }
 }
 
 bool IsVendorFile(const char* path) {
@@ -122,11 +149,16 @@ void RequireVendorFiles(std::span<const char* const> names) {
 
 bool IsModuleLoaded(std::string_view name) { return ModuleTools().IsModuleLoaded(name); }
 
-void ModuleTools::Run(const std::vector<std::string>& words) { Keep(RunCommand(words).errors); }
+void ModuleTools::Run(const std::vector<std::string>& words) {
+  const CommandResult run = RunCommand(words);
+  Keep(run.errors);
+  Keep(run.unstarted);
+}
 
 bool ModuleTools::IsModuleLoaded(std::string_view name) {
   CommandResult listing = RunCommand({"lsmod"});
   Keep(listing.errors);
+  Keep(listing.unstarted);
   const std::vector<std::string> lines = listing.Lines();
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
     return line.substr(0, line.find_first_of(" \t")) == name;

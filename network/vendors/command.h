@@ -20,6 +20,9 @@ class MachineError : public ZelError {
 
 // The message when a vendor's program is missing or cannot be run; the detail names the program.
 inline constexpr char kExecutableNotFound[] = "Executable not found";
+// The message when the machine had no room to start a program, or its end could not be learnt; the detail
+// names the program, what was refused and why.
+inline constexpr char kProgramNotStarted[] = "Program could not be started";
 // The message when a working file cannot be made or filled; the detail is its path.
 inline constexpr char kUnusableWorkingFile[] = "Working file could not be used";
 
@@ -47,9 +50,11 @@ struct Redirections {
 struct CommandResult {
   // True when the system would not start the program: it is missing, not executable or not a program.
   bool refused = false;
-  // None when the program could not be started, it died on a signal, it ran for
-  // more than half an hour or printed more than 16 MiB, or its output could not be read. None too in a
-  // host that ignores SIGCHLD, whose children leave no exit code.
+  // When the machine had no room for the start (too few descriptors, no process to be had) or the
+  // program's end could not be learnt: "PROGRAM: what was refused and why", for an error's detail.
+  std::string unstarted;
+  // None when the program could not be started, it died on a signal, it ran for more than half an hour or
+  // printed more than 16 MiB, or its output could not be read.
   std::optional<int> exitCode;
   std::string output;
   // What it wrote on its standard error, unless that went to a file.
@@ -62,14 +67,35 @@ struct CommandResult {
 };
 
 // The first word is looked up in PATH unless it holds a slash. The program runs as RunProgram
-// (linuxprogram.h) runs it: without a terminal, so that no signal of the terminal's reaches it, and never
-// beyond its end or the calling thread's, with whatever it started.
+// (platform/zelcommon/program.h) runs it: without a terminal, so that no signal of the terminal's reaches
+// it, and never beyond its end or the calling thread's, with whatever it started. A start that the machine
+// refused is told to the thread's StartRefusals.
 CommandResult RunCommand(const std::vector<std::string>& words, const Redirections& files = {});
 
 // Runs a vendor's program as RunCommand does. Throws MachineError(`missing`, the program) when the
-// system refuses to start it.
+// system refuses to start it, and MachineError(kProgramNotStarted, CommandResult::unstarted) when the
+// machine had no room for it or its end could not be learnt.
 CommandResult RunVendorProgram(const std::vector<std::string>& words, const Redirections& files = {},
                                const std::string& missing = kExecutableNotFound);
+
+// Keeps the starts that the machine refused in every RunCommand of the calling thread while it lives: a
+// verdict that follows one is the machine's, whatever the adapter did. Watches may nest.
+class StartRefusals {
+ public:
+  StartRefusals();
+  StartRefusals(const StartRefusals&) = delete;
+  StartRefusals& operator=(const StartRefusals&) = delete;
+  ~StartRefusals();
+
+  // Throws MachineError(kProgramNotStarted, the first refusal's detail) when there was one.
+  void ThrowIfAny() const;
+  // Tells every watch of the thread.
+  static void Tell(const std::string& unstarted);
+
+ private:
+  StartRefusals* outer_;
+  std::string first_;
+};
 
 // Whether a vendor's program or module file is there: a regular file, or a link to one. A FIFO, a
 // folder or a device under its name is none, as insmod and the system would find when they came to it.

@@ -6,6 +6,7 @@
 #include "network/netxml.h"
 #include "network/vendors/b57ldiag.h"
 #include "network/vendors/bmapibackend.h"
+#include "network/vendors/command.h"
 #include "network/vendors/intelmapi.h"
 #include "network/vendors/netxendiag.h"
 #include "network/vendors/xdiag.h"
@@ -73,23 +74,36 @@ void MAPIBaseTest::RunIntelTest() {
   RunBetweenHooks(backEnd);
 }
 
+// A program that the machine could not start leaves the verdict to the machine: what the back-end made of
+// the missing answer says nothing of the adapter.
 void MAPIBaseTest::RunNetXenTest() {
   dbgprintf("Calling NetXen Mgt API's\n");
   NetXenDiag backEnd(GetNetworkDevice());
   dbgprintf("NetXen RunDiagnostics running..\n");
-  RunBetweenHooks(backEnd);
+  const StartRefusals refusals;
+  try {
+    RunBetweenHooks(backEnd);
+  } catch (...) {
+    refusals.ThrowIfAny();
+    throw;
+  }
+  refusals.ThrowIfAny();
 }
 
 // Wherever the run fails, the adapter goes back to the operating system's driver. Without the
 // diagnostic drivers' files the run ends before the swap, with the operating system's driver untouched.
+// A start that the machine refused fails the run as the machine's, after the adapter is given back.
 template <class BackEnd>
 void MAPIBaseTest::RunOnDiagnosticDriver(unsigned short result) {
   BackEnd backEnd(GetNetworkDevice());
   BackEnd::RequireModuleFiles();
+  const StartRefusals refusals;
   try {
     RunBetweenHooks(backEnd, result);
+    refusals.ThrowIfAny();
   } catch (...) {
     backEnd.ResumeDriver();
+    refusals.ThrowIfAny();
     throw;
   }
 }

@@ -22,6 +22,7 @@
 #include <random>
 #include <tuple>
 
+#include "platform/zelcommon/childprocess.h"
 #include "platform/zelcommon/files.h"
 #include "platform/zelcommon/linkrule.h"
 #include "platform/zelcommon/text.h"
@@ -339,23 +340,18 @@ mode_t Umask() {
   if (pipe2(pipes, O_CLOEXEC) != 0) return 022;
   const FileDescriptor reading(pipes[0]);
   FileDescriptor writing(pipes[1]);
-  // No handler of the host's may run in the child, signal or fork handler.
-  sigset_t all;
-  sigfillset(&all);
-  sigset_t held;
-  pthread_sigmask(SIG_SETMASK, &all, &held);
-  const pid_t child = _Fork();
-  if (child == 0) {
+  // The host hears nothing of it, and no handler of the host's runs in it, signal or fork handler.
+  ChildProcess child = ChildProcess::Start();
+  if (child.InCopy()) {
     const mode_t mask = umask(0);
     std::ignore = write(pipes[1], &mask, sizeof mask);
     _exit(0);
   }
-  pthread_sigmask(SIG_SETMASK, &held, nullptr);
   writing.Close();
   mode_t mask = 022;
-  if (child > 0) {
+  if (child.Started()) {
     if (TEMP_FAILURE_RETRY(read(reading.Get(), &mask, sizeof mask)) != sizeof mask) mask = 022;
-    TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));  // Result ignored: a host may collect it first.
+    child.AwaitEnd();
   }
   return mask & ACCESSPERMS;
 }

@@ -17,7 +17,7 @@
 #include <thread>
 #include <tuple>
 
-#include "intel/src/linux/library/linuxprogram.h"
+#include "platform/zelcommon/program.h"
 #include "sim/machine.h"
 
 namespace {

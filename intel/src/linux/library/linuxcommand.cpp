@@ -5,13 +5,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "intel/src/linux/library/linuxprogram.h"
 #include "intel/src/naldebug.h"
 #include "intel/src/nalos.h"
 #include "intel/src/nalutil.h"
+#include "platform/zelcommon/program.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ void KeepMessages(int file) {
     if (count <= 0) return;
     toolMessagesLength += static_cast<size_t>(count);
     offset += count;
+  }
+}
+
+void KeepMessage(std::string_view tool, std::string_view why) {
+  for (const std::string_view part : {tool, std::string_view(": "), why, std::string_view("\n")}) {
+    const size_t taken = std::min(part.size(), sizeof toolMessages - toolMessagesLength);
+    std::memcpy(toolMessages + toolMessagesLength, part.data(), taken);
+    toolMessagesLength += taken;
   }
 }
 
@@ -51,9 +60,13 @@ bool _NalSpawnAndWait(const char* const* arguments, bool keepErrors) {
     close(errors);
   });
   const ProgramOutcome outcome = RunProgram(arguments, {.errors = errors});
-  if (outcome.refusal != 0) {
+  if (outcome.failure == StartFailure::kProgram) {
     NalMaskedDebugPrint(NAL_DBG_OS_INTERFACE, "%s could not be run: %s\n", arguments[0],
                         std::strerror(outcome.refusal));
+  } else if (outcome.failure != StartFailure::kNone) {
+    // Not the tool's own words, but they tell why what it was to do was not done.
+    NalMaskedDebugPrint(NAL_DBG_OS_INTERFACE, "%s: %s\n", arguments[0], outcome.why.c_str());
+    if (keepErrors) KeepMessage(arguments[0], outcome.why);
   }
   return outcome.exitCode == 0;
 }

@@ -1,4 +1,4 @@
-// Running a system tool, through RunProgram (linuxprogram.h).
+// Running a system tool, through RunProgram (platform/zelcommon/program.h).
 #pragma once
 
 #include <array>
