@@ -1,8 +1,10 @@
 // Child processes made with an exit signal of 0, collected by their process descriptor or with __WALL.
 #include "platform/zelcommon/childprocess.h"
 
+#include <fcntl.h>
 #include <linux/sched.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -46,13 +48,25 @@ std::optional<ino_t> Namespace(const char* link) {
   return facts.st_ino;
 }
 
-// The caller's process ID as its children will see it: 0 from a process namespace of their own, which
-// cannot see the caller.
-pid_t ParentAsChildrenSeeIt() { return ChildrenInNamespaceOfTheirOwn() ? 0 : getpid(); }
+// Makes the copy in the process's own process namespace, where processes can be made for as long as the
+// machine has room. In a namespace of their own, the first of the thread's children would be that
+// namespace's first process, whose end takes the namespace down: no process could be made there after it,
+// by the component or by the host. The thread's namespace for children is set back afterwards; where it
+// may not be changed, no copy is made, and errno tells why.
+pid_t CloneInOwnNamespace(int* descriptor) {
+  if (!ChildrenInNamespaceOfTheirOwn()) return CloneQuietly(descriptor);
+  const FileDescriptor own(open("/proc/self/ns/pid", O_RDONLY | O_CLOEXEC));
+  const FileDescriptor children(open("/proc/thread-self/ns/pid_for_children", O_RDONLY | O_CLOEXEC));
+  if (!own.IsOpen() || !children.IsOpen() || setns(own.Get(), CLONE_NEWPID) != 0) return -1;
+  const pid_t id = CloneQuietly(descriptor);
+  const int error = errno;
+  if (id != 0) setns(children.Get(), CLONE_NEWPID);  // The copy's children are made where it is.
+  errno = error;
+  return id;
+}
 
 }  // namespace
 
-// A namespace that has no first process yet shows no link: the next child will be its first.
 bool ChildrenInNamespaceOfTheirOwn() {
   const std::optional<ino_t> own = Namespace("/proc/self/ns/pid");
   return own && Namespace("/proc/thread-self/ns/pid_for_children") != own;  // without /proc, none to tell
@@ -60,12 +74,12 @@ bool ChildrenInNamespaceOfTheirOwn() {
 
 ChildProcess ChildProcess::Start() {
   ChildProcess child;
-  child.parentSeen_ = ParentAsChildrenSeeIt();
+  child.parent_ = getpid();
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &child.callersMask_);
   int descriptor = -1;
-  const pid_t id = CloneQuietly(&descriptor);
+  const pid_t id = CloneInOwnNamespace(&descriptor);
   if (id == 0) {
     child.inCopy_ = true;
     return child;
@@ -87,9 +101,9 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       end_(other.end_),
       inCopy_(other.inCopy_),
       callersMask_(other.callersMask_),
-      parentSeen_(other.parentSeen_) {}
+      parent_(other.parent_) {}
 
-bool ChildProcess::ParentGone() const { return getppid() != parentSeen_; }
+bool ChildProcess::ParentGone() const { return getppid() != parent_; }
 
 bool ChildProcess::Collect(bool wait) {
   if (!Started() || collected_) return true;

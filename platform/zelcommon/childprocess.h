@@ -10,8 +10,8 @@
 #include "platform/zelcommon/files.h"
 
 // Whether the calling thread's children are made in a process namespace other than the process's own, as
-// after unshare --pid without --fork: the first of them is that namespace's first process, and once it has
-// ended no process can be made there (ENOMEM).
+// after unshare --pid without --fork. The first of them is that namespace's first process, and once it has
+// ended no process can be made there.
 bool ChildrenInNamespaceOfTheirOwn();
 
 // How a child ended.
@@ -29,11 +29,14 @@ struct ChildEnd {
 // Like _Fork, unlike fork, it runs none of the host's fork handlers (pthread_atfork). The copy starts with
 // every signal blocked, so that no handler of the host's runs in it. In the copy of a process with threads
 // only what is safe in a signal handler may be called, and the copy ends with _exit.
+//
+// It is made in the process's own process namespace, also where the calling thread's children go to one of
+// their own: there it would be the first process, whose end takes that namespace down for the host too.
 class ChildProcess {
  public:
   // Returns in the caller and in the copy, where InCopy() is true. In the caller Started() is false, with
-  // errno, when the system made no process: EAGAIN, ENOMEM, or a process namespace whose first process is
-  // gone.
+  // errno, when the system made no process (EAGAIN, ENOMEM), or when the thread's children go to a process
+  // namespace of their own and the process may not make them in its own (EPERM).
   static ChildProcess Start();
 
   ChildProcess(ChildProcess&& other) noexcept;
@@ -48,8 +51,7 @@ class ChildProcess {
   // In the copy: the signal mask that the caller had.
   const sigset_t& CallersMask() const { return callersMask_; }
   // In the copy, once it has asked for a signal at its parent's death (PR_SET_PDEATHSIG): whether the parent
-  // was gone before that, which the signal would not tell. It works in a process namespace of its own too,
-  // where the parent is not to be seen.
+  // was gone before that, which the signal would not tell.
   bool ParentGone() const;
 
   // Waits for the child's end, up to `patience` at most; true once it has ended and has been collected. A
@@ -76,5 +78,5 @@ class ChildProcess {
   std::optional<ChildEnd> end_;
   bool inCopy_ = false;
   sigset_t callersMask_{};
-  pid_t parentSeen_ = 0;  // the caller's process ID as the copy sees it
+  pid_t parent_ = 0;  // the caller's process ID
 };

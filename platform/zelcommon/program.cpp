@@ -19,10 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -42,7 +39,7 @@ constexpr int kEndSignal = SIGTERM;
 constexpr std::array kKeepersSignals = {SIGCHLD, kEndSignal};
 
 // The steps of a start that the system may refuse.
-enum class Step : int { kNone, kInput, kMemory, kProcess, kStreams, kProgram };
+enum class Step : int { kNone, kInput, kMemory, kKeeper, kStreams, kProcess, kProgram };
 
 // What the keeper and the program leave for the component, in memory that the three share. Nothing is
 // learnt from the end of a pipe, which any fork of the host's holds for as long as it lives, nor from the
@@ -120,17 +117,17 @@ struct Launch {
 // Where the process's command line lies, as the system shows it: the area between the fields arg_start and
 // arg_end of /proc/self/stat, counted from the state that follows the name.
 iovec CommandLineArea() {
-  std::ifstream stat("/proc/self/stat");
-  const std::string facts{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
-  const size_t nameEnd = facts.rfind(')');
+  const std::optional<std::string> facts = ReadWholeFile("/proc/self/stat");
+  const size_t nameEnd = facts ? facts->rfind(')') : std::string::npos;
   if (nameEnd == std::string::npos) return {};
-  std::istringstream fields(facts.substr(nameEnd + 1));
   constexpr int kArgStart = 45;  // the 48th field; the state is the 3rd
-  std::string field;
-  for (int index = 0; index < kArgStart && fields >> field; ++index) {
-  }
-  unsigned long long start = 0, end = 0;
-  if (!(fields >> start >> end) || end <= start) return {};
+  const char* field = facts->c_str() + nameEnd + 1;
+  for (int index = 0; index < kArgStart && field != nullptr; ++index) field = std::strchr(field + 1, ' ');
+  if (field == nullptr) return {};
+  char* after = nullptr;
+  const unsigned long long start = std::strtoull(field, &after, 10);
+  const unsigned long long end = std::strtoull(after, nullptr, 10);
+  if (end <= start) return {};
   return {.iov_base = reinterpret_cast<void*>(static_cast<uintptr_t>(start)), .iov_len = end - start};
 }
 
@@ -336,11 +333,15 @@ ProgramOutcome Refused(Step step, int error) {
     case Step::kMemory:
       what = "no memory for its start";
       break;
+    case Step::kKeeper:
+      what =
+          ChildrenInNamespaceOfTheirOwn()
+              ? "no process could be made for it in the host's process namespace, and one in the namespace "
+                "of the host's children would take that down when it ended"
+              : "no process could be made for it";
+      break;
     case Step::kProcess:
-      what = error == ENOMEM && ChildrenInNamespaceOfTheirOwn()
-                 ? "no process could be made for it: the process namespace for the host's children has lost "
-                   "its first process"
-                 : "no process could be made for it";
+      what = "no process could be made for it";
       break;
     case Step::kStreams:
       what = "its standard streams could not be set up";
@@ -420,6 +421,6 @@ ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& stream
 
   ChildProcess keeper = ChildProcess::Start();
   if (keeper.InCopy()) BeKeeper(launch, keeper);
-  if (!keeper.Started()) return Refused(Step::kProcess, errno);
+  if (!keeper.Started()) return Refused(Step::kKeeper, errno);
   return AwaitOutcome(keeper, *report.Get(), endEarly);
 }

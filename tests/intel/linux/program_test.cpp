@@ -2,17 +2,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -20,9 +28,39 @@
 #include "platform/zelcommon/program.h"
 #include "sim/machine.h"
 
+// A kernel before 5.9 has no close_range; the keeper, a copy of this process, finds it missing too.
+std::atomic<bool> closeRangeMissing = false;
+
+extern "C" int close_range(unsigned first, unsigned last, int flags) {
+  if (closeRangeMissing) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_close_range, first, last, flags));
+}
+
+// Counts the calls of close in the processes that this one makes, in memory that they share with it.
+std::atomic<int>* copiesCloses = nullptr;
+pid_t testProcess = 0;
+
+extern "C" int close(int descriptor) {
+  static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+  if (copiesCloses != nullptr && getpid() != testProcess) ++*copiesCloses;
+  return next(descriptor);
+}
+
 namespace {
 
+using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Optional;
+
+// Alive and not yet a zombie.
+bool IsRunning(pid_t process) {
+  std::ifstream facts("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  return std::getline(facts, line) && line.find(") Z") == std::string::npos;
+}
 
 class Program : public testing::Test {
  protected:
@@ -55,6 +93,185 @@ TEST_F(Program, TheOutcomeTellsAnExitCodeFromADeathAndWhyTheSystemRefusedTheStar
     EXPECT_EQ(outcome.refusal, refusal) << words[0] << " " << (words[1] ? words[2] : "");
     EXPECT_EQ(outcome.exitCode, exitCode) << words[0] << " " << (words[1] ? words[2] : "");
   }
+}
+
+// Whatever a host does with SIGCHLD, in a second thread too, the program's exit code reaches the caller.
+TEST_F(Program, HoweverTheHostTakesItsChildrenTheExitCodeIsTheProgramsOwn) {
+  static const auto reapEveryChild = [](int) {
+    const int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) continue;
+    errno = saved;
+  };
+  const auto idle = [](const std::atomic<bool>& done) {
+    while (!done) poll(nullptr, 0, 1);
+  };
+  const auto waitForAny = [](const std::atomic<bool>& done) {
+    while (!done) {
+      if (waitpid(-1, nullptr, 0) < 0) poll(nullptr, 0, 1);
+    }
+  };
+  const struct {
+    const char* way;
+    void (*prepare)();
+    std::function<void(const std::atomic<bool>&)> second;
+  } kWays[] = {
+      {"ignored", [] { std::signal(SIGCHLD, SIG_IGN); }, idle},
+      {"no zombies",
+       [] {
+         struct sigaction action {};
+         action.sa_flags = SA_NOCLDWAIT;
+         sigaction(SIGCHLD, &action, nullptr);
+       },
+       idle},
+      {"reaped by a handler", [] { std::signal(SIGCHLD, reapEveryChild); }, idle},
+      {"waited for by a thread", [] { std::signal(SIGCHLD, SIG_DFL); }, waitForAny},
+  };
+  const char* const words[] = {"sh", "-c", "exit 3", nullptr};
+  for (const auto& [way, prepare, second] : kWays) {
+    prepare();
+    std::atomic<bool> done = false;
+    std::thread thread(second, std::cref(done));
+    for (int run = 0; run < 10; ++run) EXPECT_EQ(RunProgram(words).exitCode, 3) << way;
+    done = true;
+    thread.join();
+    std::signal(SIGCHLD, SIG_DFL);
+  }
+}
+
+// The host's handler is called for the host's children alone, and its own child's status stays for it.
+TEST_F(Program, TheHostsOwnChildIsTheOneItsHandlerHearsOf) {
+  static std::atomic<pid_t> own = 0;
+  static std::atomic<int> forOwn = 0, forOthers = 0;
+  struct sigaction action {};
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  action.sa_sigaction = [](int, siginfo_t* info, void*) { ++(info->si_pid == own ? forOwn : forOthers); };
+  sigaction(SIGCHLD, &action, nullptr);
+  own = fork();
+  ASSERT_GE(own, 0);
+  if (own == 0) {
+    poll(nullptr, 0, 100);
+    _exit(7);
+  }
+  const char* const words[] = {"sh", "-c", "sleep 0.3", nullptr};
+  EXPECT_EQ(RunProgram(words).exitCode, 0);
+  int status = 0;
+  EXPECT_EQ(waitpid(own, &status, 0), own);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_EQ(forOwn, 1);
+  EXPECT_EQ(forOthers, 0);
+  std::signal(SIGCHLD, SIG_DFL);
+}
+
+// The caller ends the program's group itself when its check says so, whatever the keeper and the program
+// are doing: stopped, say, by a debugger. A watchdog lets a stopped keeper go on after ten seconds.
+TEST_F(Program, TheChecksEndHoldsWhileTheKeeperOrTheProgramIsStopped) {
+  const int output = memfd_create("output", MFD_CLOEXEC);
+  ASSERT_GE(output, 0);
+  const auto longerThanASecond = [start = std::chrono::steady_clock::now()] {
+    return std::chrono::steady_clock::now() - start > std::chrono::seconds(1);
+  };
+  const auto overAMebibyte = [output] {
+    struct stat facts {};
+    return fstat(output, &facts) == 0 && facts.st_size > (1 << 20);
+  };
+  const struct {
+    const char* stopped;
+    const char* script;
+    std::function<bool()> check;
+  } kRows[] = {
+      {"keeper", "kill -STOP $PPID; exec sleep 1000", longerThanASecond},
+      {"keeper", "kill -STOP $PPID; exec yes", overAMebibyte},
+      {"program", "kill -STOP $$", longerThanASecond},
+  };
+  for (const auto& [stopped, script, check] : kRows) {
+    const std::string line = std::string("echo $$ >program; echo $PPID >keeper; ") + script;
+    const char* const words[] = {"sh", "-c", line.c_str(), nullptr};
+    std::atomic<bool> done = false;
+    std::thread watchdog([&] {
+      for (int waited = 0; waited < 10000 && !done; waited += 10) poll(nullptr, 0, 10);
+      pid_t keeper = 0;
+      if (!done && std::ifstream("keeper") >> keeper) kill(keeper, SIGCONT);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramOutcome outcome = RunProgram(words, {.output = output}, check);
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(outcome.exitCode, std::nullopt) << stopped << ": " << script;
+    EXPECT_LT(took, std::chrono::seconds(5)) << stopped << ": " << script;
+    pid_t program = 0;
+    ASSERT_TRUE(std::ifstream("program") >> program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(IsRunning(program)) << stopped << ": " << script;
+    std::remove("program");
+    std::remove("keeper");
+  }
+  close(output);
+}
+
+// Killed from outside, the keeper can tell nothing: the end is not taken for the program's, and what the
+// program started goes all the same.
+TEST_F(Program, AKeeperKilledFromOutsideIsAnEndNotLearntAndLeavesNothingRunning) {
+  const char* const words[] = {"sh", "-c", "sleep 1000 & echo $! >own; kill -KILL $PPID; wait", nullptr};
+  const ProgramOutcome outcome = RunProgram(words);
+  EXPECT_EQ(outcome.exitCode, std::nullopt);
+  EXPECT_EQ(outcome.failure, StartFailure::kEndUnknown);
+  EXPECT_EQ(outcome.why, "its end could not be learnt: its keeper was killed by signal 9 (Killed)");
+  pid_t own = 0;
+  ASSERT_TRUE(std::ifstream("own") >> own);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(IsRunning(own));
+  kill(own, SIGKILL);
+}
+
+// With no descriptor left, or one: the start is refused, and says what was refused and why.
+TEST_F(Program, AStartWithTooFewDescriptorsIsRefusedAndSaysSo) {
+  const int lowestFree = dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const char* const words[] = {"true", nullptr};
+  for (const int free : {0, 1}) {
+    const rlimit few = {.rlim_cur = static_cast<rlim_t>(lowestFree + free), .rlim_max = limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    const ProgramOutcome outcome = RunProgram(words);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(outcome.refusal, EMFILE) << free;
+    EXPECT_EQ(outcome.failure, StartFailure::kMachine) << free;
+    EXPECT_THAT(outcome.why, MatchesRegex("[a-z ]+: Too many open files \\(at most " +
+                                          std::to_string(lowestFree + free) + " a process\\)"))
+        << free;
+  }
+}
+
+// Before 5.9 the keeper finds the open descriptors in /proc, rather than closing every number up to the
+// limit, and still holds none of the host's.
+TEST_F(Program, WithoutCloseRangeTheKeeperClosesOnlyWhatIsOpen) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit highest = {.rlim_cur = limit.rlim_max, .rlim_max = limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &highest), 0);
+  void* shared =
+      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  const int held = open("/dev/null", O_RDONLY);  // without O_CLOEXEC: the program gets it, not the keeper
+  const int output = open("keepers", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const char* const words[] = {"sh", "-c", "sleep 0.5; ls /proc/$PPID/fd", nullptr};
+  closeRangeMissing = true;
+  testProcess = getpid();
+  copiesCloses = new (shared) std::atomic<int>(0);
+  const ProgramOutcome listing = RunProgram(words, {.output = output});
+  copiesCloses = nullptr;
+  closeRangeMissing = false;
+  close(output);
+  close(held);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(listing.exitCode, 0);
+  std::ifstream keepers("keepers");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keepers), std::istreambuf_iterator<char>()), "");
+  EXPECT_LT(*static_cast<std::atomic<int>*>(shared), 1000) << "of at most " << limit.rlim_max;
+  munmap(shared, sizeof(std::atomic<int>));
 }
 
 // A host that has closed its standard streams is still told why a start was refused, and the file given

@@ -2,6 +2,9 @@
 #include <sys/shm.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <csignal>
+
 #include "platform/zelcommon/text.h"
 #include "tests/network/stack/outcome.h"
 #include "tests/network/stack/peer.h"
@@ -81,6 +84,19 @@ TEST_F(Heartbeat, NobodyElseCanReachTheFlags) {
     EXPECT_EQ(TwoRounds(), "passed");
   }
   EXPECT_EQ(seen, "key 0, mode 600");
+}
+
+// The child that listens is the component's own: a host's handler never hears of it, and a host that
+// ignores SIGCHLD does not take its end away.
+TEST_F(Heartbeat, TheHostHearsNothingOfTheListeningChild) {
+  static std::atomic<int> heard = 0;
+  const ScriptedPeer peer = Broadcaster("10.77.0.1", "Heartbeat: Acknowledged:");
+  for (const sighandler_t handler : {+[](int) { ++heard; }, SIG_IGN}) {
+    std::signal(SIGCHLD, handler);
+    EXPECT_EQ(TwoRounds(), "passed");
+  }
+  std::signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(heard, 0);
 }
 
 TEST_F(Heartbeat, LackOfSharedMemoryIsNotBlamedOnTheCable) {

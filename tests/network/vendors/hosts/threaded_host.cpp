@@ -1,8 +1,8 @@
 // A host as daemons and test executives are written: a second thread beside the one that runs the tests,
-// and a way of its own with SIGCHLD and with children. Runs one test of one device some number of times,
-// and prints a line for each run: its state, its seconds, and on failure its message and detail.
+// and a way of its own with SIGCHLD and with children. Runs tests of one device some number of times, and
+// prints a line for each test of each run: its name, state and seconds, and on failure "message|detail".
 //
-//   threaded-host WAY DEVICE TEST RUNS
+//   threaded-host WAY DEVICE RUNS TEST...
 //
 // WAY, what the host does meanwhile:
 //   plain         nothing: the second thread sleeps
@@ -12,11 +12,15 @@
 //   wait          the second thread waits for any child, again and again
 //   fork          the second thread forks a worker every few milliseconds, without exec, that ends soon
 //   fork-lasting  the same, but the workers live until the host ends
-//   own-child     the second thread forks a child of the host's own during each run, which ends with 7;
-//                 after each run the line also tells what waitpid gave for it, and how often the host's
-//                 handler was called for it and for other children
+//   crowded       the host's own descriptors leave three free, as in a server with many connections; they
+//                 close at exec
+//   own-child     the second thread forks a child of the host's own during each test, which ends with 7;
+//                 the test's line also tells what waitpid gave for it, and how often the host's handler
+//                 was called for it and for other children
+#include <fcntl.h>
 #include <lanprobe.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,12 +79,13 @@ void ForkWorkers(bool lasting) {
   while (running) {
     const pid_t worker = fork();
     if (worker == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // lasting, but not beyond the host
       Pause(lasting ? 1000 * 1000 : 50);
       _exit(0);
     }
     if (worker > 0) workers.push_back(worker);
     std::erase_if(workers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; });
-    Pause(3);
+    Pause(5);
   }
   for (const pid_t worker : workers) kill(worker, SIGKILL);
   for (const pid_t worker : workers) waitpid(worker, nullptr, 0);
@@ -103,6 +108,17 @@ void ForkOwnChild() {
   }
 }
 
+// Takes descriptors until only `free` are left.
+void Crowd(int free) {
+  std::vector<int> taken;
+  for (int descriptor; (descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)) >= 0;)
+    taken.push_back(descriptor);
+  for (int i = 0; i < free && !taken.empty(); ++i) {
+    close(taken.back());
+    taken.pop_back();
+  }
+}
+
 std::string Attribute(std::string_view xml, std::string_view name) {
   const std::string key = " " + std::string(name) + "=\"";
   const size_t start = xml.find(key);
@@ -114,13 +130,13 @@ std::string Attribute(std::string_view xml, std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: threaded-host WAY DEVICE TEST RUNS\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: threaded-host WAY DEVICE RUNS TEST...\n");
     return 2;
   }
   const std::string_view way = argv[1];
-  const std::string device = argv[2], test = argv[3];
-  const int runs = std::atoi(argv[4]);
+  const std::string device = argv[2];
+  const int runs = std::atoi(argv[3]);
 
   void (*second)() = Idle;
   if (way == "reap") {
@@ -141,7 +157,7 @@ int main(int argc, char** argv) {
   } else if (way == "own-child") {
     Install(SIGCHLD, Count, SA_SIGINFO);
     second = ForkOwnChild;
-  } else if (way != "plain") {
+  } else if (way != "plain" && way != "crowded") {
     std::fprintf(stderr, "threaded-host: no way %s\n", argv[1]);
     return 2;
   }
@@ -152,29 +168,33 @@ int main(int argc, char** argv) {
   FreeLastSetCallbackResult();
   ExecuteXMLCommand("<id/>");
   FreeLastExecuteXMLCommandResult();
+  if (way == "crowded") Crowd(3);
 
   std::thread thread(second);
-  const std::string command = "<runTest device=\"" + device + "\" test=\"" + test + "\" retries=\"0\"/>";
   for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    testing = true;
-    const std::string answer = ExecuteXMLCommand(command.c_str());
-    FreeLastExecuteXMLCommandResult();
-    testing = false;
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%s %.2f", Attribute(answer, "currentState").c_str(), took.count());
-    if (answer.find("<error") != std::string::npos) {
-      std::printf(" %s|%s", Attribute(answer, "key").c_str(), Attribute(answer, "detail").c_str());
+    for (int test = 4; test < argc; ++test) {
+      const std::string command =
+          "<runTest device=\"" + device + "\" test=\"" + argv[test] + "\" retries=\"0\"/>";
+      const auto start = std::chrono::steady_clock::now();
+      testing = true;
+      const std::string answer = ExecuteXMLCommand(command.c_str());
+      FreeLastExecuteXMLCommandResult();
+      testing = false;
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      std::printf("%s %s %.2f", argv[test], Attribute(answer, "currentState").c_str(), took.count());
+      if (answer.find("<error") != std::string::npos) {
+        std::printf(" %s|%s", Attribute(answer, "key").c_str(), Attribute(answer, "detail").c_str());
+      }
+      if (way == "own-child") {
+        int status = -1;
+        const pid_t child = ownChild.exchange(0);
+        const bool collected = child > 0 && waitpid(child, &status, 0) == child;
+        std::printf(" own=%d called=%d others=%d", collected && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                    calledForOwn.exchange(0), calledForOthers.exchange(0));
+      }
+      std::printf("\n");
+      std::fflush(stdout);
     }
-    if (way == "own-child") {
-      int status = -1;
-      const pid_t child = ownChild.exchange(0);
-      const bool collected = child > 0 && waitpid(child, &status, 0) == child;
-      std::printf(" own=%d called=%d others=%d", collected && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                  calledForOwn.exchange(0), calledForOthers.exchange(0));
-    }
-    std::printf("\n");
-    std::fflush(stdout);
   }
   running = false;
   thread.join();

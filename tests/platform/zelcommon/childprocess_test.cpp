@@ -1,0 +1,146 @@
+// The component's own child processes, of which the host hears nothing.
+#include "platform/zelcommon/childprocess.h"
+
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/zelcommon/files.h"
+#include "sim/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChildProcesses : public testing::Test {
+ protected:
+  // Counts the host's handler's calls, for any child.
+  static inline std::atomic<int> heard = 0;
+  static void Hear(int) { ++heard; }
+
+  // What `work` returns, from a forked process; -1 when it could not be run.
+  static int InProcessOfItsOwn(const std::function<int()>& work) {
+    const pid_t process = fork();
+    if (process == 0) _exit(work());
+    int status = 0;
+    if (process < 0 || waitpid(process, &status, 0) != process || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  sim::Machine machine_{sim::MachineOptions{}};
+};
+
+// Whatever the host does with SIGCHLD, in any thread, the child's end is the component's to learn, and
+// the host's handler is never called for it.
+TEST_F(ChildProcesses, TheHostNeitherHearsNorTakesTheEnd) {
+  const auto idle = [](const std::atomic<bool>& done) {
+    while (!done) poll(nullptr, 0, 1);
+  };
+  const auto waitForAny = [](const std::atomic<bool>& done) {
+    while (!done) {
+      if (waitpid(-1, nullptr, 0) < 0) poll(nullptr, 0, 1);
+    }
+  };
+  const struct {
+    const char* way;
+    void (*prepare)();
+    std::function<void(const std::atomic<bool>&)> second;
+  } kWays[] = {
+      {"heard by a handler", [] { std::signal(SIGCHLD, Hear); }, idle},
+      {"ignored", [] { std::signal(SIGCHLD, SIG_IGN); }, idle},
+      {"no zombies",
+       [] {
+         struct sigaction action {};
+         action.sa_flags = SA_NOCLDWAIT;
+         sigaction(SIGCHLD, &action, nullptr);
+       },
+       idle},
+      {"waited for by a thread", [] { std::signal(SIGCHLD, SIG_DFL); }, waitForAny},
+  };
+  for (const auto& [way, prepare, second] : kWays) {
+    prepare();
+    std::atomic<bool> done = false;
+    std::thread thread(second, std::cref(done));
+    for (const int code : {0, 5, 9}) {
+      ChildProcess child = ChildProcess::Start();
+      if (child.InCopy()) _exit(code);
+      ASSERT_TRUE(child.Started()) << way;
+      child.AwaitEnd();
+      ASSERT_TRUE(child.HowItEnded()) << way;
+      EXPECT_TRUE(child.HowItEnded()->exited) << way;
+      EXPECT_EQ(child.HowItEnded()->code, code) << way;
+    }
+    done = true;
+    thread.join();
+    std::signal(SIGCHLD, SIG_DFL);
+  }
+  EXPECT_EQ(heard, 0);
+}
+
+TEST_F(ChildProcesses, AChildThatIsEndedIsKilledAndCollected) {
+  ChildProcess child = ChildProcess::Start();
+  if (child.InCopy()) {
+    for (;;) pause();
+  }
+  ASSERT_TRUE(child.Started());
+  EXPECT_FALSE(child.AwaitEnd(std::chrono::milliseconds(50)));
+  child.End();
+  ASSERT_TRUE(child.HowItEnded());
+  EXPECT_FALSE(child.HowItEnded()->exited);
+  EXPECT_EQ(child.HowItEnded()->code, SIGKILL);
+}
+
+// Where the host makes its children in a process namespace of their own, the first would be that
+// namespace's first process, whose end takes it down: the component's are made in the host's namespace, and
+// the host's own first child is still the first there. Where that may not be done (the namespace belongs to
+// a user of more rights), none is made.
+TEST_F(ChildProcesses, AChildIsNeverTheFirstOfTheHostsChildrensProcessNamespace) {
+  const auto startsTwiceAndLeavesTheNamespaceNew = [] {
+    if (unshare(CLONE_NEWPID) != 0 || !ChildrenInNamespaceOfTheirOwn()) return 10;
+    for (int start = 0; start < 2; ++start) {
+      ChildProcess child = ChildProcess::Start();
+      if (child.InCopy()) _exit(getpid() != 1 && !child.ParentGone() ? 0 : 1);
+      if (!child.Started()) return errno == EPERM ? 20 : 11;
+      child.AwaitEnd();
+      if (!child.HowItEnded() || child.HowItEnded()->code != 0) return 12;
+    }
+    return InProcessOfItsOwn([] { return getpid() == 1 ? 0 : 13; });
+  };
+  // This namespace is the machine's first, which belongs to a user of more rights.
+  EXPECT_EQ(InProcessOfItsOwn(startsTwiceAndLeavesTheNamespaceNew), 20);
+  // A namespace of this user's, whose first process unshares again.
+  EXPECT_EQ(InProcessOfItsOwn([&] {
+              if (unshare(CLONE_NEWPID) != 0) return 30;
+              return InProcessOfItsOwn(startsTwiceAndLeavesTheNamespaceNew);
+            }),
+            0);
+}
+
+// Where /proc is not mounted the umask is asked of a child: one that the host hears nothing of.
+TEST_F(ChildProcesses, TheUmaskIsAskedOfAChildThatTheHostDoesNotHear) {
+  EXPECT_EQ(InProcessOfItsOwn([] {
+              std::signal(SIGCHLD, Hear);
+              if (unshare(CLONE_NEWNS) != 0 ||
+                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                  mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || fs::exists("/proc/self/fd"))
+                return 9;
+              umask(027);
+              if (!WriteAfresh("new", "made")) return 1;
+              struct stat facts {};
+              if (stat("new", &facts) != 0 || (facts.st_mode & 0777) != 0640) return 2;
+              return heard == 0 ? 0 : 3;
+            }),
+            0);
+}
+
+}  // namespace
