@@ -149,10 +149,10 @@ TEST_F(Program, TheHostsOwnChildIsTheOneItsHandlerHearsOf) {
   own = fork();
   ASSERT_GE(own, 0);
   if (own == 0) {
-    poll(nullptr, 0, 100);
+    poll(nullptr, 0, 300);  // after the program
     _exit(7);
   }
-  const char* const words[] = {"sh", "-c", "sleep 0.3", nullptr};
+  const char* const words[] = {"sh", "-c", "sleep 0.1", nullptr};
   EXPECT_EQ(RunProgram(words).exitCode, 0);
   int status = 0;
   EXPECT_EQ(waitpid(own, &status, 0), own);

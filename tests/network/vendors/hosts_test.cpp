@@ -148,4 +148,36 @@ TEST(Hosts, AStartThatTheMachineRefusedIsNamedAndNotPutDownToTheAdapter) {
   }
 }
 
+// A host started by unshare --pid without --fork makes its children in a process namespace of their own,
+// where it may make no thread. The component makes its processes in the host's namespace: where the host
+// may enter that, the tests run as anywhere; where it may not (the machine's first namespace, here), no
+// program is started, and the adapter keeps its driver.
+TEST(Hosts, AHostWhoseChildrenGoToANewProcessNamespaceRunsItsProgramsInItsOwn) {
+  for (const Bench& bench : {kBroadcom, kNetXen}) {
+    const std::string& test = bench.tests.back();
+    for (const bool mayEnter : {true, false}) {
+      std::vector<std::string> command = {support::SimPath(), "--adapter", bench.adapter, "--"};
+      if (mayEnter) command.insert(command.end(), {"unshare", "--pid", "--fork"});
+      // The leak checker's own process would be the namespace's first.
+      command.insert(command.end(),
+                     {"sh", "-c",
+                      "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 unshare --pid \"$0\" run eth0 " + test +
+                          " retries=0; lsmod",
+                      support::HostPath()});
+      const support::ProgramResult result = support::RunProgram(command);
+      const std::string verdict =
+          mayEnter
+              ? " +passed +[0-9:.]+"
+              : " +failed +[0-9:.]+  Program could not be started \\([a-z./]+: no process could be made for "
+                "it in the host's process namespace, and one in the namespace of the host's children would "
+                "take that down when it ended: Operation not permitted\\)";
+      EXPECT_THAT(result.out, MatchesRegex("(.*\n)*" + test + verdict + "\n(.*\n)*")) << mayEnter << result;
+      EXPECT_THAT(result.out, Not(HasSubstr("b06kdiag"))) << mayEnter;
+      if (bench.adapter == kBnx2Adapter) {
+        EXPECT_THAT(result.out, HasSubstr("\nbnx2 ")) << mayEnter;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/zelcommon/files.h"
 #include "sim/machine.h"
+#include "tests/support/filesystem.h"
 
 namespace {
 
@@ -126,9 +127,11 @@ TEST_F(ChildProcesses, AChildIsNeverTheFirstOfTheHostsChildrensProcessNamespace)
             0);
 }
 
-// Where /proc is not mounted the umask is asked of a child: one that the host hears nothing of.
+// Where /proc is not mounted, a file made beside its name takes the umask, which is asked of a child: one
+// that the host hears nothing of.
 TEST_F(ChildProcesses, TheUmaskIsAskedOfAChildThatTheHostDoesNotHear) {
   EXPECT_EQ(InProcessOfItsOwn([] {
+              support::AsIfTheFileSystemLacked({});
               std::signal(SIGCHLD, Hear);
               if (unshare(CLONE_NEWNS) != 0 ||
                   mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -138,7 +141,7 @@ TEST_F(ChildProcesses, TheUmaskIsAskedOfAChildThatTheHostDoesNotHear) {
               if (!WriteAfresh("new", "made")) return 1;
               struct stat facts {};
               if (stat("new", &facts) != 0 || (facts.st_mode & 0777) != 0640) return 2;
-              return heard == 0 ? 0 : 3;
+              return heard == 0 ? 0 : 4;
             }),
             0);
 }
