@@ -27,6 +27,7 @@
 
 #include "platform/zelcommon/program.h"
 #include "sim/machine.h"
+#include "tests/support/childways.h"
 
 // A kernel before 5.9 has no close_range; the keeper, a copy of this process, finds it missing too.
 std::atomic<bool> closeRangeMissing = false;
@@ -97,45 +98,10 @@ TEST_F(Program, TheOutcomeTellsAnExitCodeFromADeathAndWhyTheSystemRefusedTheStar
 
 // Whatever a host does with SIGCHLD, in a second thread too, the program's exit code reaches the caller.
 TEST_F(Program, HoweverTheHostTakesItsChildrenTheExitCodeIsTheProgramsOwn) {
-  static const auto reapEveryChild = [](int) {
-    const int saved = errno;
-    while (waitpid(-1, nullptr, WNOHANG) > 0) continue;
-    errno = saved;
-  };
-  const auto idle = [](const std::atomic<bool>& done) {
-    while (!done) poll(nullptr, 0, 1);
-  };
-  const auto waitForAny = [](const std::atomic<bool>& done) {
-    while (!done) {
-      if (waitpid(-1, nullptr, 0) < 0) poll(nullptr, 0, 1);
-    }
-  };
-  const struct {
-    const char* way;
-    void (*prepare)();
-    std::function<void(const std::atomic<bool>&)> second;
-  } kWays[] = {
-      {"ignored", [] { std::signal(SIGCHLD, SIG_IGN); }, idle},
-      {"no zombies",
-       [] {
-         struct sigaction action {};
-         action.sa_flags = SA_NOCLDWAIT;
-         sigaction(SIGCHLD, &action, nullptr);
-       },
-       idle},
-      {"reaped by a handler", [] { std::signal(SIGCHLD, reapEveryChild); }, idle},
-      {"waited for by a thread", [] { std::signal(SIGCHLD, SIG_DFL); }, waitForAny},
-  };
   const char* const words[] = {"sh", "-c", "exit 3", nullptr};
-  for (const auto& [way, prepare, second] : kWays) {
-    prepare();
-    std::atomic<bool> done = false;
-    std::thread thread(second, std::cref(done));
+  support::UnderEveryChildWay([&](const char* way) {
     for (int run = 0; run < 10; ++run) EXPECT_EQ(RunProgram(words).exitCode, 3) << way;
-    done = true;
-    thread.join();
-    std::signal(SIGCHLD, SIG_DFL);
-  }
+  });
 }
 
 // The host's handler is called for the host's children alone, and its own child's status stays for it.

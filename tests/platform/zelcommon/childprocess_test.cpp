@@ -17,6 +17,7 @@
 
 #include "platform/zelcommon/files.h"
 #include "sim/machine.h"
+#include "tests/support/childways.h"
 #include "tests/support/filesystem.h"
 
 namespace {
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 
 class ChildProcesses : public testing::Test {
  protected:
-  // Counts the host's handler's calls, for any child.
-  static inline std::atomic<int> heard = 0;
-  static void Hear(int) { ++heard; }
-
   // What `work` returns, from a forked process; -1 when it could not be run.
   static int InProcessOfItsOwn(const std::function<int()>& work) {
     const pid_t process = fork();
@@ -44,34 +41,7 @@ class ChildProcesses : public testing::Test {
 // Whatever the host does with SIGCHLD, in any thread, the child's end is the component's to learn, and
 // the host's handler is never called for it.
 TEST_F(ChildProcesses, TheHostNeitherHearsNorTakesTheEnd) {
-  const auto idle = [](const std::atomic<bool>& done) {
-    while (!done) poll(nullptr, 0, 1);
-  };
-  const auto waitForAny = [](const std::atomic<bool>& done) {
-    while (!done) {
-      if (waitpid(-1, nullptr, 0) < 0) poll(nullptr, 0, 1);
-    }
-  };
-  const struct {
-    const char* way;
-    void (*prepare)();
-    std::function<void(const std::atomic<bool>&)> second;
-  } kWays[] = {
-      {"heard by a handler", [] { std::signal(SIGCHLD, Hear); }, idle},
-      {"ignored", [] { std::signal(SIGCHLD, SIG_IGN); }, idle},
-      {"no zombies",
-       [] {
-         struct sigaction action {};
-         action.sa_flags = SA_NOCLDWAIT;
-         sigaction(SIGCHLD, &action, nullptr);
-       },
-       idle},
-      {"waited for by a thread", [] { std::signal(SIGCHLD, SIG_DFL); }, waitForAny},
-  };
-  for (const auto& [way, prepare, second] : kWays) {
-    prepare();
-    std::atomic<bool> done = false;
-    std::thread thread(second, std::cref(done));
+  support::UnderEveryChildWay([](const char* way) {
     for (const int code : {0, 5, 9}) {
       ChildProcess child = ChildProcess::Start();
       if (child.InCopy()) _exit(code);
@@ -81,11 +51,8 @@ TEST_F(ChildProcesses, TheHostNeitherHearsNorTakesTheEnd) {
       EXPECT_TRUE(child.HowItEnded()->exited) << way;
       EXPECT_EQ(child.HowItEnded()->code, code) << way;
     }
-    done = true;
-    thread.join();
-    std::signal(SIGCHLD, SIG_DFL);
-  }
-  EXPECT_EQ(heard, 0);
+  });
+  EXPECT_EQ(support::childSignalsHeard, 0);
 }
 
 TEST_F(ChildProcesses, AChildThatIsEndedIsKilledAndCollected) {
@@ -132,7 +99,7 @@ TEST_F(ChildProcesses, AChildIsNeverTheFirstOfTheHostsChildrensProcessNamespace)
 TEST_F(ChildProcesses, TheUmaskIsAskedOfAChildThatTheHostDoesNotHear) {
   EXPECT_EQ(InProcessOfItsOwn([] {
               support::AsIfTheFileSystemLacked({});
-              std::signal(SIGCHLD, Hear);
+              std::signal(SIGCHLD, support::ReapEveryChild);
               if (unshare(CLONE_NEWNS) != 0 ||
                   mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                   mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || fs::exists("/proc/self/fd"))
@@ -141,7 +108,7 @@ TEST_F(ChildProcesses, TheUmaskIsAskedOfAChildThatTheHostDoesNotHear) {
               if (!WriteAfresh("new", "made")) return 1;
               struct stat facts {};
               if (stat("new", &facts) != 0 || (facts.st_mode & 0777) != 0640) return 2;
-              return heard == 0 ? 0 : 4;
+              return support::childSignalsHeard == 0 ? 0 : 4;
             }),
             0);
 }
