@@ -107,7 +107,7 @@ TEST(Hosts, AHostsOwnChildKeepsItsStatusAndItsHandlerHearsOfNoOther) {
   for (const Bench& bench : {kBroadcom, kNetXen}) {
     for (const Line& line : RunHost(bench.adapter, "own-child", 2, bench.tests).lines) {
       EXPECT_EQ(line.state, "passed") << line.test;
-      EXPECT_THAT(line.rest, MatchesRegex("own=7 called=[1-9] others=0")) << line.test;
+      EXPECT_EQ(line.rest, "own=7 called=1 others=0") << line.test;
     }
   }
 }

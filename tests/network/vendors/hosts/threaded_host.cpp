@@ -40,12 +40,14 @@ namespace {
 
 std::atomic<bool> running = true;
 std::atomic<bool> testing = false;
+std::atomic<unsigned> testsBegun = 0;
 
 // poll, not a sleep: the simulated machine lets sleeps pass at once.
 void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
-// The host's own child of the own-child way, and what its handler saw.
-std::atomic<pid_t> ownChild = 0;
+// The host's own children of the own-child way, the newest last, and what its handler saw.
+std::atomic<pid_t> ownChildren[64];
+std::atomic<unsigned> ownCount = 0;
 std::atomic<int> calledForOwn = 0;
 std::atomic<int> calledForOthers = 0;
 
@@ -62,7 +64,11 @@ void Reap(int, siginfo_t*, void*) {
   errno = saved;
 }
 
-void Count(int, siginfo_t* info, void*) { (info->si_pid == ownChild ? calledForOwn : calledForOthers) += 1; }
+void Count(int, siginfo_t* info, void*) {
+  bool own = false;
+  for (const std::atomic<pid_t>& child : ownChildren) own = own || child == info->si_pid;
+  (own ? calledForOwn : calledForOthers) += 1;
+}
 
 void Idle() {
   while (running) Pause(10);
@@ -91,20 +97,22 @@ void ForkWorkers(bool lasting) {
   for (const pid_t worker : workers) waitpid(worker, nullptr, 0);
 }
 
-// Forks its child a little after each run has begun, while the test runs.
+// Forks its child just after each test has begun, while the test runs.
 void ForkOwnChild() {
+  unsigned forkedFor = 0;
   while (running) {
-    if (!testing || ownChild != 0) {
+    if (!testing || forkedFor == testsBegun) {
       Pause(1);
       continue;
     }
-    Pause(1);
+    forkedFor = testsBegun;
     const pid_t child = fork();
     if (child == 0) {
-      Pause(10);
+      Pause(2);
       _exit(7);
     }
-    ownChild = child;
+    ownChildren[ownCount % std::size(ownChildren)] = child;
+    ++ownCount;
   }
 }
 
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
       const std::string command =
           "<runTest device=\"" + device + "\" test=\"" + argv[test] + "\" retries=\"0\"/>";
       const auto start = std::chrono::steady_clock::now();
+      ++testsBegun;
       testing = true;
       const std::string answer = ExecuteXMLCommand(command.c_str());
       FreeLastExecuteXMLCommandResult();
@@ -186,9 +195,12 @@ int main(int argc, char** argv) {
         std::printf(" %s|%s", Attribute(answer, "key").c_str(), Attribute(answer, "detail").c_str());
       }
       if (way == "own-child") {
+        // The handler may be called after the test has ended, when its child has.
         int status = -1;
-        const pid_t child = ownChild.exchange(0);
+        const unsigned count = ownCount;
+        const pid_t child = count > 0 ? ownChildren[(count - 1) % std::size(ownChildren)].load() : 0;
         const bool collected = child > 0 && waitpid(child, &status, 0) == child;
+        for (int waited = 0; collected && calledForOwn == 0 && waited < 1000; ++waited) Pause(1);
         std::printf(" own=%d called=%d others=%d", collected && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                     calledForOwn.exchange(0), calledForOthers.exchange(0));
       }
