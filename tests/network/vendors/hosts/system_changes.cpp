@@ -3,7 +3,6 @@
 //   under load, so that whatever another thread does meanwhile falls into the making.
 // - LANPROBE_NO_CLOSE_RANGE=1: close_range fails with ENOSYS, as on kernels before 5.9.
 // Built without the sanitizers: the programs that the host starts load it too.
-#include <dlfcn.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
