@@ -262,20 +262,27 @@ std::optional<std::string> Console::ReadLine() {
     const Input more = ReadMore(kLongestLine + 1 - unread_.size());
     if (more == Input::kMore) continue;
     // A line that was still being written when the operator interrupted is not taken.
-    if (more == Input::kInterrupted || unread_.empty() || (terminal_ && Interrupted())) return std::nullopt;
+    if (more == Input::kInterrupted || Interrupted()) return NoLineAfterInterrupt();
+    if (unread_.empty()) return std::nullopt;
     ++lines_;
     searched_ = 0;
     return std::exchange(unread_, "");
   }
   if (end > kLongestLine) RefuseTheLine();
-  // It came while the line was being read: the terminal has flushed it, so it counts as not typed. Any other
-  // input cannot have it back, so the line is taken.
-  if (terminal_ && Interrupted()) return std::nullopt;
+  // It came while the line was being read: at a terminal, which has flushed it, it counts as not typed; from
+  // any other input it is left for the next reader, as far as the input can have it back.
+  if (Interrupted()) return NoLineAfterInterrupt();
   std::string line = unread_.substr(0, end);
   unread_.erase(0, end + 1);
   searched_ = 0;
   ++lines_;
   return line;
+}
+
+std::nullopt_t Console::NoLineAfterInterrupt() {
+  lookahead_.GiveBack(unread_.size());
+  std::string().swap(unread_);
+  return std::nullopt;
 }
 
 void Console::RefuseTheLine() {

@@ -37,10 +37,10 @@ class Console {
   ~Console();
 
   // Without its line end. Nothing at the end of the input, or once the operator has interrupted: then no
-  // line is taken, and nothing waits for one. At a terminal that holds however soon after the line the
-  // interrupt came. No more than the line is taken from the input: what follows stays for the next reader,
-  // a file's offset just past the line. Throws InputError for a line longer than kLongestLine, and from
-  // then on gives nothing.
+  // line is taken, and nothing waits for one, however soon after the line the interrupt came; a line so
+  // left goes back to the input where the input allows. No more than the line is taken from the input: what
+  // follows stays for the next reader, a file's offset just past the line. Throws InputError for a line
+  // longer than kLongestLine, and from then on gives nothing.
   std::optional<std::string> ReadLine();
 
   // To standard output. Throws std::system_error when the line cannot be written.
@@ -69,6 +69,8 @@ class Console {
   // with EAGAIN or EINTR when there is nothing after all.
   ssize_t ReadWhatIsThere(size_t most);
   [[noreturn]] void RefuseTheLine();
+  // Gives back to the input what it can of the line that an interrupt came in the middle of.
+  std::nullopt_t NoLineAfterInterrupt();
 
   FileDescriptor input_;
   bool inputOfItsOwn_ = false;  // A description of its own, which does not block.

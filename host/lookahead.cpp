@@ -122,6 +122,13 @@ void Lookahead::GiveOut(size_t count, std::string& line) {
   owed.bytes += count;
 }
 
+void Lookahead::GiveBack(size_t count) {
+  size_t owes = owed.bytes.load();
+  while (!owed.bytes.compare_exchange_weak(owes, owes - std::min(owes, count))) {
+  }
+  givenOut_ -= std::min(givenOut_, count);
+}
+
 // With the signals held back, so that the bytes are taken before a handler can end the process.
 void Lookahead::Settle() {
   if (owed.bytes == 0) return;

@@ -35,6 +35,10 @@ class Lookahead {
   // until the next Settle().
   void GiveOut(size_t count, std::string& line);
 
+  // Of what was given out last, the `count` bytes that the host does not use after all: the input no
+  // longer owes those of them that it has not yet settled.
+  void GiveBack(size_t count);
+
   // Takes from the input what has been given out. The host settles before it waits and before it ends.
   void Settle();
 

@@ -243,6 +243,20 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
   EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
 }
 
+// The interrupt comes once the host has seen a whole line in its piped input, before it has taken it: the
+// line is no command, and it is left for the next reader of the input.
+TEST(HostXml, ALineSeenWhenTheInterruptComesIsLeftForTheNextReader) {
+  constexpr char kScript[] = R"sh(
+      printf '<getDiagVersion/>\n<id/>\n' | {
+        LD_PRELOAD="$1" LANPROBE_SIGNAL_AT_TEE="1:$2" ASAN_OPTIONS=verify_asan_link_order=0 "$0" xml
+        echo "status $?"; "$0" xml; echo "status $?"; })sh";
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
+       support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
+  EXPECT_THAT(result.out, MatchesRegex("status 1\n<diagVersion>[^\n]*\n<idResult>[^\n]*\nstatus 0\n"))
+      << result;
+}
+
 // The operator types a line and interrupts 150 ms later, while the host, paused by a preload, has seen the
 // line come and not yet read it: by then the terminal has flushed it. The host stops at once and takes no
 // line: in `xml` the command is not carried out; at a question the test is cancelled. The same holds for a
