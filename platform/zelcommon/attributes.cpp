@@ -143,8 +143,12 @@ class Attributes {
   std::vector<std::string> names_;
 };
 
+// What a file made anew takes where the umask cannot be learnt (no /proc, too few descriptors, no child):
+// its owner alone may use it, which no umask can make more open.
+constexpr mode_t kUnknownUmask = 077;
+
 // The process's umask, without changing it for a moment, which would change it for every other thread
-// too: from /proc, else from a child's.
+// too: from /proc, else from a child's, else kUnknownUmask.
 mode_t Umask() {
   if (const std::optional<std::string> status = ReadWholeFile("/proc/self/status")) {
     const size_t line = status->find("\nUmask:");
@@ -152,7 +156,7 @@ mode_t Umask() {
       return static_cast<mode_t>(std::strtoul(status->c_str() + line + 7, nullptr, 8));
   }
   int pipes[2];
-  if (pipe2(pipes, O_CLOEXEC) != 0) return 022;
+  if (pipe2(pipes, O_CLOEXEC) != 0) return kUnknownUmask;
   const FileDescriptor reading(pipes[0]);
   FileDescriptor writing(pipes[1]);
   // No handler of the host's may run in the child, signal or fork handler.
@@ -168,9 +172,9 @@ mode_t Umask() {
   }
   pthread_sigmask(SIG_SETMASK, &held, nullptr);
   writing.Close();
-  mode_t mask = 022;
+  mode_t mask = kUnknownUmask;
   if (child > 0) {
-    if (TEMP_FAILURE_RETRY(read(reading.Get(), &mask, sizeof mask)) != sizeof mask) mask = 022;
+    if (TEMP_FAILURE_RETRY(read(reading.Get(), &mask, sizeof mask)) != sizeof mask) mask = kUnknownUmask;
     TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0));  // Result ignored: a host may collect it first.
   }
   return mask & ACCESSPERMS;

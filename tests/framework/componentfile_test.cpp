@@ -5,10 +5,12 @@
 
 #include <csignal>
 #include <tuple>
+#include <vector>
 
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/files.h"
 #include "tests/framework/samplefixture.h"
+#include "tests/support/filesystem.h"
 #include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
@@ -182,6 +184,44 @@ TEST_F(ComponentFile, NoChangedByteBreaksTheProcess) {
   }
   library.Uninitialize(nullptr);
   EXPECT_GT(accepted, 0);
+}
+
+// Takes every descriptor that the process may open but `free` of them.
+void LeaveFree(int free) {
+  const rlimit few{256, 256};
+  setrlimit(RLIMIT_NOFILE, &few);
+  std::vector<int> taken;
+  for (int file = dup(STDERR_FILENO); file >= 0; file = dup(STDERR_FILENO)) taken.push_back(file);
+  for (; free > 0 && !taken.empty(); --free, taken.pop_back()) close(taken.back());
+}
+
+// On a file system without unnamed files, a component file made anew is made beside its name and given
+// its permissions at the end. With few descriptors free, the umask can be read neither from /proc nor
+// from a child: the file is then its owner's alone, never more open than the umask lets it be.
+TEST_F(ComponentFile, AFileMadeAnewIsNeverMoreOpenThanTheUmaskHoweverFewDescriptorsAreFree) {
+  int made = 0;
+  for (const bool proc : {true, false}) {
+    for (int free = 1; free <= 6; ++free) {
+      std::filesystem::remove("state");
+      ASSERT_EQ(support::InChild([&] {
+                  if (!proc && !support::AsIfProcWereNotMounted()) return 9;
+                  support::AsIfTheFileSystemLacked({});
+                  umask(077);
+                  const host::Library library(SamplePath());
+                  library.Initialize(kConfiguration);
+                  LeaveFree(free);
+                  library.Uninitialize(kConfiguration);
+                  return 0;
+                }),
+                0);
+      struct stat status {};
+      if (stat("state", &status) != 0) continue;
+      ++made;
+      EXPECT_EQ(status.st_mode & 07777, 0600u)
+          << free << " free, " << (proc ? "with" : "without") << " /proc";
+    }
+  }
+  EXPECT_GE(made, 6);
 }
 
 TEST_F(ComponentFile, AFailedSaveKeepsTheEarlierFileAndTheComponent) {

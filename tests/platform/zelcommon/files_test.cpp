@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -289,15 +288,10 @@ TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
 // Runs the work in a child, on a file system with or without unnamed files; the child's exit code.
 template <class Work>
 int InChild(bool unnamedFiles, Work work) {
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return support::InChild([&] {
     if (!unnamedFiles) support::AsIfTheFileSystemLacked({});
-    _exit(work());
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return work();
+  });
 }
 
 // The name of its own that a replacement of the name, killed before its commit on a file system
@@ -314,12 +308,6 @@ std::string LeftBesideByAKill(const std::string& name) {
   return left.size() == 1 ? left.front() : "";
 }
 
-// Hides /proc from the process, as where it is not mounted. False when it cannot.
-bool WithoutProc() {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self/fd");
-}
-
 // Runs `work` in `processes` processes of their own at once, each where /proc is not mounted, and adds up
 // the failures that each counts; one that could not run counts 1000.
 int FailuresAtOnceWithoutProc(int processes, const std::function<int()>& work) {
@@ -329,7 +317,7 @@ int FailuresAtOnceWithoutProc(int processes, const std::function<int()>& work) {
     if (child < 0) return 1000;
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (!WithoutProc()) _exit(100);
+      if (!support::AsIfProcWereNotMounted()) _exit(100);
       _exit(std::min(work(), 99));
     }
     children.push_back(child);
@@ -485,7 +473,7 @@ TEST_F(Files, ANewFileIsOpenToItsOwnerAloneUntilItHasItsName) {
     const mode_t mask = proc ? 022 : 027;
     EXPECT_EQ(InChild(false,
                       [&] {
-                        if (!proc && !WithoutProc()) return 9;
+                        if (!proc && !support::AsIfProcWereNotMounted()) return 9;
                         umask(mask);
                         const std::vector<std::string> before = ListDirectory(".");
                         for (const auto& [name, mode] :
@@ -640,7 +628,7 @@ TEST_F(Files, AnOvertakenRewriteWithoutProcTakesPermissionsAndAttributesFromOneF
     GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
   ASSERT_EQ(InChild(true,
                     [] {
-                      if (!WithoutProc()) return 1;
+                      if (!support::AsIfProcWereNotMounted()) return 1;
                       FileReplacement rewrite = FileReplacement::ByLinkRule("link");
                       if (!rewrite.Write("rewritten")) return 2;
                       if (rename("shared/later", "shared/list") != 0) return 3;
