@@ -113,11 +113,12 @@ std::string Required(const char* xml) {
   return xml;
 }
 
-// Whether a failure to open the component file says that there is none to read: it is not there, or may
-// not be read.
-bool NamesNoReadableFile(int error) {
-  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP ||
-         error == ENAMETOOLONG;
+// Whether the failure to open the component file says that there is none to read: it is not there, or may
+// not be read. Only the open says so: a read that fails once the file is open fails for a file that is
+// there.
+bool NamesNoReadableFile(int openingError) {
+  return openingError == ENOENT || openingError == ENOTDIR || openingError == EACCES ||
+         openingError == EPERM || openingError == ELOOP || openingError == ENAMETOOLONG;
 }
 
 // The component in the file, or none when it names no readable file. A file that the link rule refuses is
@@ -127,13 +128,14 @@ bool NamesNoReadableFile(int error) {
 std::unique_ptr<TestComponent> LoadComponent(const std::string& path) {
   if (path.empty()) return nullptr;
   std::string why;
-  std::optional<std::string> content = ReadByLinkRule(path, &why);
+  std::optional<FileIdentity> opened;
+  std::optional<std::string> content = ReadByLinkRule(path, &why, &opened);
   if (!content) {
     const int error = errno;
-    if (!why.empty())
+    if (!opened && !why.empty())
       StreamPrintf(stderr, "liblanprobe: Initialize: %s; a new component is made instead\n",
                    FileDetail(path, why).c_str());
-    if (!why.empty() || NamesNoReadableFile(error)) return nullptr;
+    if (!opened && (!why.empty() || NamesNoReadableFile(error))) return nullptr;
     throw ZelError("Could not read the persistent file",
                    path + ": it cannot be read whole (" + std::strerror(error) + ")");
   }

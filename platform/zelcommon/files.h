@@ -76,7 +76,8 @@ struct FileIdentity {
 
 // The same for a file that a site may keep as a link, opened as OpenByLinkRule does. Nothing, with an
 // empty `why`, is a file that is not there, or that may not be read. `read`, when given, tells which
-// file was read, so that a replacement can be held to the same one; none when nothing was.
+// file was opened to be read, so that a replacement can be held to the same one, also when reading it
+// then failed; none when nothing was opened.
 std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why = nullptr,
                                           std::optional<FileIdentity>* read = nullptr);
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -112,6 +114,36 @@ TEST_F(ComponentFile, AFileThatCannotBeReadWholeIsKept) {
   ASSERT_EQ(stat("state", &after), 0);
   EXPECT_EQ(std::tuple(after.st_ino, after.st_size, after.st_mtim.tv_nsec),
             std::tuple(before.st_ino, kLarge, before.st_mtim.tv_nsec));
+}
+
+// On a network file system whose credentials have run out, the file opens but cannot be read. Whatever
+// the read's error, the file is damaged, not absent: no component is made, standard error says why, and
+// the file is kept as it is, not replaced by a new component's.
+TEST_F(ComponentFile, AFileThatOpensButCannotBeReadIsKept) {
+  struct stat before {};
+  ASSERT_EQ(stat("state", &before), 0);
+  for (const int error : {EACCES, EPERM, ENOENT, ELOOP, EIO}) {
+    const std::string reason = std::strerror(error);
+    ASSERT_EQ(support::InChild([&] {
+                if (!std::freopen("reported", "w", stderr)) return 9;
+                support::AsIfReadsFailed("/state", error);
+                const host::Library library(SamplePath());
+                library.Initialize(kConfiguration);
+                const bool initialized = library.IsInitialized();
+                library.Uninitialize(kConfiguration);
+                return initialized ? 1 : 0;
+              }),
+              0)
+        << reason;
+    EXPECT_THAT(ReadWholeFile("reported").value_or(""),
+                HasSubstr("detail=\"state: it cannot be read whole (" + reason + ")\""));
+    struct stat after {};
+    ASSERT_EQ(stat("state", &after), 0);
+    EXPECT_EQ(ReadWholeFile("state"), saved) << reason;
+    EXPECT_EQ(std::tuple(after.st_ino, after.st_mtim.tv_nsec),
+              std::tuple(before.st_ino, before.st_mtim.tv_nsec))
+        << reason;
+  }
 }
 
 // Someone who shares the working directory puts a link or a FIFO under the file's name, or a link to a

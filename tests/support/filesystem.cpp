@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace support {
@@ -44,25 +46,45 @@ int Install(std::vector<sock_filter> filter, unsigned flags = 0) {
   return static_cast<int>(listener);
 }
 
-// Answers the reads that the filter hands over: those of a file whose path ends with the name fail.
-[[noreturn]] void AnswerReads(int listener, const std::string& name, int error) {
-  for (;;) {
-    seccomp_notif request{};
-    if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) continue;
-    const std::string link =
-        "/proc/" + std::to_string(request.pid) + "/fd/" + std::to_string(request.data.args[0]);
+// Answers the reads that the filter hands over: those of a file whose path ends with the name fail. Each
+// call that it makes has been made once before the filter, so that none of them waits for a lock that
+// the thread whose read it answers may hold (the loader's, the allocator's).
+struct ReadAnswerer {
+  std::string name;
+  int error;
+  std::atomic<int> listener{-1};
+  std::atomic<bool> ready{false};
+
+  bool FailsRead(const seccomp_notif& request) const {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%u/fd/%llu", request.pid,
+                  static_cast<unsigned long long>(request.data.args[0]));
     char path[4096];
-    const ssize_t size = readlink(link.c_str(), path, sizeof path);
-    seccomp_notif_resp response{};
-    response.id = request.id;
-    if (size > 0 && std::string_view(path, size).ends_with(name)) {
-      response.error = -error;
-    } else {
-      response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    }
-    ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    const ssize_t size = readlink(link, path, sizeof path);
+    return size > 0 && std::string_view(path, size).ends_with(name);
   }
-}
+
+  [[noreturn]] void Answer() {
+    seccomp_notif request{};
+    std::ignore = FailsRead(request);
+    std::ignore = ioctl(-1, SECCOMP_IOCTL_NOTIF_RECV, &request);
+    std::ignore = ioctl(-1, SECCOMP_IOCTL_NOTIF_SEND, &request);
+    ready = true;
+    while (listener < 0) std::this_thread::yield();
+    for (;;) {
+      request = {};
+      if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) continue;
+      seccomp_notif_resp response{};
+      response.id = request.id;
+      if (FailsRead(request)) {
+        response.error = -error;
+      } else {
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      }
+      ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }
+};
 
 }  // namespace
 
@@ -101,15 +123,13 @@ void AsIfTheFileSystemLacked(Lacking lacking) {
 void AsIfReadsFailed(const std::string& name, int error) {
   // The thread that answers is started before the filter, which then holds for the calling thread and the
   // threads that it starts: its own calls are never handed to itself.
-  static std::atomic<int> listener{-1};
-  std::thread([name, error] {
-    while (listener < 0) std::this_thread::yield();
-    AnswerReads(listener, name, error);
-  }).detach();
+  auto* answerer = new ReadAnswerer{.name = name, .error = error};  // For as long as the process lives.
+  std::thread([answerer] { answerer->Answer(); }).detach();
+  while (!answerer->ready) std::this_thread::yield();
   std::vector<sock_filter> filter = {Load(offsetof(seccomp_data, nr)),
                                      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 1, 0),
                                      When(__NR_pread64, 1), Answer(SECCOMP_RET_USER_NOTIF)};
-  listener = Install(std::move(filter), SECCOMP_FILTER_FLAG_NEW_LISTENER);
+  answerer->listener = Install(std::move(filter), SECCOMP_FILTER_FLAG_NEW_LISTENER);
 }
 
 bool AsIfProcWereNotMounted() {
