@@ -102,18 +102,22 @@ namespace __attribute__((visibility("hidden"))) beside {
       unlinkat(folder, name.c_str(), 0);
   }
 
-  // A writer holds its lock from the moment its file has a name.
+  // A writer holds its lock from the moment its file has a name. What a replacement makes beside a name
+  // has that one link: a second is a name that somebody else gave the file, or the file another name.
   void RemoveOwnLeftovers(int folder, std::string_view name) {
+    const auto isOwnLeftover = [](const struct stat& status) {
+      return S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1;
+    };
     for (const std::string& leftover : NamesBeside(folder, name)) {
       const FileDescriptor handle(openat(folder, leftover.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat looked {};
-      if (!handle.IsOpen() || fstat(handle.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
-          looked.st_uid != geteuid())
-        continue;
+      if (!handle.IsOpen() || fstat(handle.Get(), &looked) != 0 || !isOwnLeftover(looked)) continue;
       const FileDescriptor file(
           openat(folder, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
       struct stat opened {};
-      if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !IsSameFile(opened, looked)) continue;
+      if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !IsSameFile(opened, looked) ||
+          !isOwnLeftover(opened))
+        continue;
       if (LockWithoutWaiting(file.Get(), F_RDLCK) != Lock::kHeld) continue;
       RemoveIfStillTheFile(folder, leftover, opened);
       UnlockBeforeClosing(file);

@@ -39,8 +39,9 @@ namespace __attribute__((visibility("hidden"))) beside {
   void RemoveIfStillTheFile(int folder, const std::string& name, const struct stat& file);
 
   // Removes what replacements of the name that were killed left beside it: a regular file of the
-  // component's user under a name of the name's own pattern that no live writer holds locked. Whatever
-  // else stands under such a name stays.
+  // component's user under a name of the name's own pattern, with that name for its only link, that no
+  // live writer holds locked. Whatever else stands under such a name, another user's hard link to a file
+  // of the component's user included, stays.
   void RemoveOwnLeftovers(int folder, std::string_view name);
 
   // A new file under a random name beside the name, made exclusively, without following a link, open to its

@@ -94,8 +94,9 @@ std::string FileDetail(const std::string& path, const std::string& why);
 // a name of its own that nobody can guess: ".lanprobe-", 16 hexadecimal digits that stand for the name, a
 // hyphen and 16 random ones. It is made there exclusively, without following a link, open to its owner
 // alone, and locked for as long as its maker lives. Nothing that others put beside the name is used or
-// removed; what a killed replacement left is removed by the next replacement of the same name, when it is
-// the component's user's, a regular file, and no live writer holds its lock.
+// removed, a hard link to a file of the component's user included; what a killed replacement left is
+// removed by the next replacement of the same name, when it is the component's user's, a regular file with
+// no other link, and no live writer holds its lock.
 //
 // The new file takes the earlier file's permissions, less the set-user-ID and set-group-ID bits, and its
 // extended attributes, its POSIX ACL among them, as far as the file system allows: an attribute that

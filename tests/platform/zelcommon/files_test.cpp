@@ -398,13 +398,16 @@ TEST_F(Files, UpdatesAtOnceWithoutProcAllSucceed) {
   EXPECT_EQ(ReadWholeFile("list").value_or("").size(), size_t{kUpdaters * kUpdates});
 }
 
-// In a folder that anybody may write to, another user puts a folder, a file, a link and a FIFO of his own
-// under names that replacements of a name use beside it, beforehand. None of them makes a replacement
-// fail, and all of them stay his, as they were.
+// In a folder that anybody may write to, another user puts a folder, a file, a link, a FIFO of his own and
+// a hard link to a file of the component's user under names that replacements of a name use beside it,
+// beforehand. None of them makes a replacement fail, and all of them stay as they were, the hard link's
+// target with both its links.
 TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
   if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
   fs::permissions(".", fs::perms::all | fs::perms::sticky_bit);
   for (const char* name : {"component", "list"}) sim::WriteFile(name, "earlier");
+  sim::WriteFile("root's", "root's own");
+  ASSERT_EQ(chmod("root's", 0666), 0);  // Protected hard links let him link only what he may write.
   std::vector<std::string> planted;
   for (const char* name : {"component", "list", "new"}) {
     const std::string beside = LeftBesideByAKill(name);
@@ -422,20 +425,22 @@ TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
                         return 1;
                       for (size_t i = 0; i < planted.size(); ++i) {
                         const char* name = planted[i].c_str();
-                        const int made = i % 4 == 0   ? mkdir(name, 0777)
-                                         : i % 4 == 1 ? close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666))
-                                         : i % 4 == 2 ? symlink("/etc/shadow", name)
-                                                      : mkfifo(name, 0666);
+                        const int made = i % 5 == 0   ? mkdir(name, 0777)
+                                         : i % 5 == 1 ? close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666))
+                                         : i % 5 == 2 ? symlink("/etc/shadow", name)
+                                         : i % 5 == 3 ? mkfifo(name, 0666)
+                                                      : link("root's", name);
                         if (made != 0) return 2;
                       }
                       return 0;
                     }),
             0);
   const auto described = [&] {
-    std::vector<std::tuple<std::string, ino_t, uid_t>> all;
+    std::vector<std::tuple<std::string, ino_t, uid_t, nlink_t>> all;
     for (const std::string& name : planted) {
       struct stat status {};
-      all.emplace_back(name, lstat(name.c_str(), &status) == 0 ? status.st_ino : 0, status.st_uid);
+      all.emplace_back(name, lstat(name.c_str(), &status) == 0 ? status.st_ino : 0, status.st_uid,
+                       status.st_nlink);
     }
     return all;
   };
