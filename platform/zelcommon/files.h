@@ -59,7 +59,10 @@ inline constexpr int kLinksFollowed = 8;
 
 // Opens the file; the flags are open()'s. O_TRUNC empties it only once it is known to be a regular
 // one; O_CREAT creates it where the links lead, when nothing stands there. It never waits in open(),
-// and the descriptor blocks as usual for reads and writes.
+// and the descriptor blocks as usual for reads and writes. Another process's lease on the file, which
+// would hold an open up until the kernel breaks it, makes each try fail at once: the file is tried again
+// for 10 s, then given up, with EWOULDBLOCK and a text for `why` that says what held it; a file that a
+// lease has held so long is tried once, not waited for again, until it has opened.
 FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode = 0666,
                               std::string* why = nullptr);
 
@@ -160,7 +163,9 @@ class FileReplacement {
 // on this machine or others that share the folder. From the reading to the commit, no other update of
 // the same file comes in between: the file that the name leads to is locked, and an update waits for
 // the lock, up to `patience`. An update that finds nothing under the name makes the file only where
-// nothing has come meanwhile, and is told to begin again otherwise.
+// nothing has come meanwhile, and is told to begin again otherwise. The file is opened for writing, to
+// be locked: a caller that may find nothing to write reads it first by ReadByLinkRule, which a lease of
+// another process's that lets it be read holds nothing up.
 class FileUpdate {
  public:
   enum class Reading { kRead, kAbsent, kRefused, kBusy };
@@ -168,8 +173,10 @@ class FileUpdate {
 
   // Reads the regular file that the name leads to, by the link rule. kAbsent when nothing stands there,
   // nor at the end of a link that may be followed; kRefused, with errno and `why` as OpenByLinkRule
-  // leaves them, when it cannot be opened or read whole; kBusy, with a text for `why`, when other
-  // updates held it longer than `patience` allows.
+  // leaves them, when it cannot be opened or read whole; kBusy, with EWOULDBLOCK and a text for `why`,
+  // when other updates, readers' locks or another process's lease held it for the whole `patience`: the
+  // text says which, and names no more time than has passed ("a file that other writers held for over
+  // 10 s").
   static FileUpdate ByLinkRule(const std::string& path, std::chrono::milliseconds patience, std::string* why);
 
   FileUpdate(FileUpdate&&) noexcept = default;

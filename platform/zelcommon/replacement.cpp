@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <tuple>
 
 #include "platform/zelcommon/attributes.h"
 #include "platform/zelcommon/beside.h"
 #include "platform/zelcommon/files.h"
 #include "platform/zelcommon/linkrule.h"
+#include "platform/zelcommon/patience.h"
 #include "platform/zelcommon/text.h"
 
 namespace {
@@ -178,65 +178,91 @@ bool RewriteByLinkRule(const std::string& path, std::string_view content, std::s
 
 namespace {
 
-// The other writers run in real time, whatever the process's own sleeps do.
-void Pause(std::chrono::milliseconds pause) {
-  const timespec duration = {0, static_cast<long>(std::chrono::nanoseconds(pause).count())};
-  clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, nullptr);
+// What kept an update from holding the file at its last try.
+enum class Holder { kNobody, kLease, kReaders, kWriters };
+
+constexpr const char* HeldBy(Holder holder) {
+  switch (holder) {
+    case Holder::kLease:
+      return patience::kLeaseHeld;
+    case Holder::kReaders:
+      return "readers held locked";
+    case Holder::kWriters:
+    case Holder::kNobody:
+      break;
+  }
+  return "other writers held";
+}
+
+// One try at the file that the name leads to, which takes nothing that another process holds.
+struct Try {
+  FileUpdate::Reading reading;  // kBusy while `holder` holds the file.
+  Holder holder = Holder::kNobody;
+  FileDescriptor file = FileDescriptor();  // kRead: locked, where the file may be written.
+  struct stat opened {};
+};
+
+// Whether a file that cannot be opened for writing may still be read, unlocked: it cannot be replaced
+// either.
+bool MayOnlyBeRead(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+// The name leads to another file than the one that was locked: the writer that held the lock has put it
+// there, and it is the file now.
+bool HasMoved(const std::string& path, const struct stat& locked) {
+  std::string ignored;
+  const std::optional<Destination> now = Follow(path, &ignored);
+  return !now || !now->Exists() || !IsSameFile(now->status, locked);
+}
+
+// Opens what the name leads to without waiting in open(), and locks it for writing without waiting. A
+// reader's lock counts as another update's: without the lock, updates at once would each write back what
+// they read, and all but the last would be lost. Another process's lease counts as a lock.
+Try TryToHold(const std::string& path, std::string* why) {
+  using Reading = FileUpdate::Reading;
+  const std::optional<Destination> destination = Follow(path, why);
+  // A link that may be followed into a folder that is not there leads to nothing yet, as a dangling one.
+  if (!destination && errno == ENOENT && (!why || why->empty())) return {Reading::kAbsent};
+  if (!destination || !IsUsable(*destination, why)) return {Reading::kRefused};
+  if (!destination->Exists()) return {Reading::kAbsent};
+
+  // A lock for writing needs a file open for writing.
+  FileDescriptor file = OpenLookedAt(*destination, O_RDWR, 0, why);
+  const bool writable = file.IsOpen();
+  if (!writable && MayOnlyBeRead(errno)) file = OpenLookedAt(*destination, O_RDONLY, 0, why);
+  if (!file.IsOpen()) return {errno == EWOULDBLOCK ? Reading::kBusy : Reading::kRefused, Holder::kLease};
+
+  const Lock lock = writable ? LockWithoutWaiting(file.Get(), F_WRLCK) : Lock::kNone;
+  if (lock == Lock::kBusy)
+    return {Reading::kBusy, OnlyReadersHold(file.Get()) ? Holder::kReaders : Holder::kWriters};
+  Try held{Reading::kRead, Holder::kNobody, std::move(file)};
+  if (fstat(held.file.Get(), &held.opened) != 0) return {Reading::kRefused};
+  if (lock == Lock::kHeld && HasMoved(path, held.opened)) return {Reading::kBusy, Holder::kWriters};
+  return held;
 }
 
 }  // namespace
 
 FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::milliseconds patience,
                                   std::string* why) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  std::chrono::milliseconds pause{1};
+  patience::Patience waiting(patience);
   for (;;) {
     if (why) why->clear();
-    const std::optional<Destination> destination = Follow(path, why);
-    // A link that may be followed into a folder that is not there leads to nothing yet, as a dangling one.
-    if (!destination && errno == ENOENT && (!why || why->empty())) return {path, Reading::kAbsent};
-    if (!destination || !IsUsable(*destination, why)) return {path, Reading::kRefused};
-    if (!destination->Exists()) return {path, Reading::kAbsent};
-
-    // A lock for writing needs a file open for writing. One that may only be read is read unlocked:
-    // it cannot be replaced either.
-    FileDescriptor file = OpenLookedAt(*destination, O_RDWR, 0, why);
-    const bool writable = file.IsOpen();
-    if (!writable && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
-      file = OpenLookedAt(*destination, O_RDONLY, 0, why);
-    if (!file.IsOpen()) return {path, Reading::kRefused};
-
-    // A reader's lock is waited for as another update's is: without the lock, updates at once would
-    // each write back what they read, and all but the last would be lost.
-    const Lock lock = writable ? LockWithoutWaiting(file.Get(), F_WRLCK) : Lock::kNone;
-    struct stat opened {};
-    if (lock != Lock::kBusy && fstat(file.Get(), &opened) != 0) return {path, Reading::kRefused};
-    // The writer that held the lock may have put another file under the name: that one is the file now.
-    std::string ignored;
-    const auto moved = [&] {
-      const std::optional<Destination> now = Follow(path, &ignored);
-      return !now || !now->Exists() || !IsSameFile(now->status, opened);
-    };
-    if (lock == Lock::kBusy || (lock == Lock::kHeld && moved())) {
-      if (std::chrono::steady_clock::now() + pause > deadline) {
-        if (why)
-          *why = strprintf(lock == Lock::kBusy && OnlyReadersHold(file.Get())
-                               ? "a file that readers held locked for over %lld s"
-                               : "a file that other writers held for over %lld s",
-                           static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(patience).count()));
-        errno = EWOULDBLOCK;
-        return {path, Reading::kBusy};
-      }
-      Pause(pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds{50});
-      continue;
+    Try held = TryToHold(path, why);
+    if (held.reading == Reading::kBusy) {
+      if (waiting.PauseBeforeNextTry()) continue;
+      if (why) *why = waiting.HeldOverTheBound(HeldBy(held.holder));
+      errno = EWOULDBLOCK;
     }
-    std::optional<std::string> content = ReadToEnd(file);
+    if (held.reading != Reading::kRead) return {path, held.reading};
+
+    std::optional<std::string> content = ReadToEnd(held.file);
     if (!content) return {path, Reading::kRefused};
     FileUpdate update(path, Reading::kRead);
     update.content_ = std::move(*content);
-    update.read_ = IdentityOf(opened);
-    update.lock_ = std::move(file);
+    update.read_ = IdentityOf(held.opened);
+    update.lock_ = std::move(held.file);
     return update;
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +145,30 @@ TEST_F(ComponentFile, AFileThatOpensButCannotBeReadIsKept) {
               std::tuple(before.st_ino, before.st_mtim.tv_nsec))
         << reason;
   }
+}
+
+// The file is another user's, and he holds a lease on it for writing, which would hold its open up until
+// the kernel breaks it, 45 s by default. The component waits 10 s at most: then it is not made, standard
+// error says why, and the file is kept, not replaced by a new component's.
+TEST_F(ComponentFile, AFileThatAnotherUsersLeaseHoldsIsWaitedForTenSecondsAndKept) {
+  using namespace std::chrono_literals;
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  const support::Deadline deadline(30);
+  const host::Library library(SamplePath());
+  testing::internal::CaptureStderr();
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const support::ForeignLease lease("state", support::ForeignLease::Kind::kForWriting, false);
+    library.Initialize(kConfiguration);
+    EXPECT_FALSE(library.IsInitialized());
+    library.Uninitialize(kConfiguration);
+  }
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              HasSubstr(R"(detail="state: a file that a lease of another process held for over 10 s")"));
+  EXPECT_GE(waited, 10s);
+  EXPECT_LT(waited, 11s);
+  EXPECT_EQ(ReadWholeFile("state"), saved);
 }
 
 // Someone who shares the working directory puts a link or a FIFO under the file's name, or a link to a

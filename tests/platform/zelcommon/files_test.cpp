@@ -529,6 +529,89 @@ TEST_F(Files, AFileMadeAfreshOverAnotherUsersHasTheUmasksPermissions) {
   umask(usual);
 }
 
+// How long the call took, in real time.
+template <class Call>
+std::chrono::milliseconds Timed(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// Another writer holds the file locked for ever: an update gives up only once its bound has passed, and
+// names no more than has passed.
+TEST_F(Files, AnUpdateGivesUpOnlyOnceTheBoundThatItNamesHasPassed) {
+  using namespace std::chrono_literals;
+  sim::WriteFile("list", "earlier");
+  const support::HeldLock lock("list", support::HeldLock::Kind::kByAWriter);
+  const std::pair<std::chrono::milliseconds, const char*> bounds[] = {
+      {1000ms, "1 s"}, {1500ms, "1 s"}, {300ms, "300 ms"}};
+  for (const auto& [bound, named] : bounds) {
+    std::string why;
+    std::optional<FileUpdate> update;
+    const std::chrono::milliseconds waited =
+        Timed([&] { update.emplace(FileUpdate::ByLinkRule("list", bound, &why)); });
+    EXPECT_EQ(update->Result(), FileUpdate::Reading::kBusy);
+    EXPECT_EQ(why, std::string("a file that other writers held for over ") + named);
+    EXPECT_GE(waited, bound);
+    EXPECT_LT(waited, bound + 500ms);
+  }
+}
+
+// Another user holds a lease on a file of his, which would hold an open up until the kernel breaks it, 45 s
+// by default. No open waits for it: what his lease for reading lets through is read at once, a file that
+// his lease for writing holds is tried again for 10 s, then given up and not waited for again, and an
+// update gives up on either once its bound has passed. A holder that lets go when asked holds nothing up.
+TEST_F(Files, AnotherUsersLeaseHoldsNoCallPastItsBound) {
+  using namespace std::chrono_literals;
+  using Kind = support::ForeignLease::Kind;
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr char kLeased[] = "a file that a lease of another process held for over ";
+  const support::Deadline deadline(60);
+  for (const char* name : {"list", "kept", "let go"}) sim::WriteFile(name, "his");
+  const auto updated = [](const char* name, std::string& why) {
+    return FileUpdate::ByLinkRule(name, 1000ms, &why).Result();
+  };
+  {
+    const support::ForeignLease lease("list", Kind::kForReading, false);
+    std::optional<std::string> read;
+    EXPECT_LT(Timed([&] { read = ReadByLinkRule("list"); }), 1s);
+    EXPECT_EQ(read, "his");
+    std::string why;
+    FileUpdate::Reading result{};
+    const std::chrono::milliseconds waited = Timed([&] { result = updated("list", why); });
+    EXPECT_EQ(result, FileUpdate::Reading::kBusy);
+    EXPECT_EQ(why, std::string(kLeased) + "1 s");
+    EXPECT_GE(waited, 1s);
+    EXPECT_LT(waited, 2s);
+  }
+  {
+    const support::ForeignLease lease("kept", Kind::kForWriting, false);
+    for (const bool first : {true, false}) {
+      std::string why;
+      std::optional<std::string> read = "not read";
+      const std::chrono::milliseconds waited = Timed([&] { read = ReadByLinkRule("kept", &why); });
+      EXPECT_EQ(std::pair(read, errno), std::pair(std::optional<std::string>(), EWOULDBLOCK)) << first;
+      EXPECT_EQ(why, std::string(kLeased) + "10 s") << first;
+      EXPECT_GE(waited, first ? 10s : 0s);
+      EXPECT_LT(waited, first ? 11s : 1s);
+    }
+  }
+  EXPECT_EQ(ReadByLinkRule("kept"), "his") << "once the lease has gone";
+  {
+    const support::ForeignLease lease("let go", Kind::kForWriting, true);
+    std::optional<std::string> read;
+    EXPECT_LT(Timed([&] { read = ReadByLinkRule("let go"); }), 1s);
+    EXPECT_EQ(read, "his");
+  }
+  {
+    const support::ForeignLease lease("let go", Kind::kForReading, true);
+    std::string why;
+    FileUpdate::Reading result{};
+    EXPECT_LT(Timed([&] { result = updated("let go", why); }), 1s);
+    EXPECT_EQ(result, FileUpdate::Reading::kRead) << why;
+  }
+}
+
 // Another of the host's threads may fork while an update, or a replacement, holds its lock: the child
 // keeps a copy of the descriptor, for as long as it lives, but the lock ends with the update all the same.
 TEST_F(Files, ALockEndsWithItsUpdateThoughAForkedChildKeepsTheDescriptor) {
