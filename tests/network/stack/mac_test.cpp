@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -316,6 +317,59 @@ std::vector<std::string> EightAdapters() {
   return adapters;
 }
 
+// What hosts of their own, one on each adapter, leave when they run the test at once on one list, on a
+// file system that lacks what it is told.
+struct AtOnce {
+  std::vector<std::string> passed;  // The addresses of the hosts whose test passed, sorted.
+  int failed = 0;                   // Hosts whose test failed otherwise than `refusal` says.
+  std::vector<std::string> kept;    // The addresses in the list, sorted; "<none>" when it is no list.
+};
+
+// Hosts whose test may fail with `refusal`, as a detail, count as neither passed nor failed.
+AtOnce RunAtOnce(support::Lacking lacking, const std::string& refusal = "") {
+  constexpr int kRefused = 2;
+  AtOnce result;
+  std::vector<pid_t> hosts;
+  for (int host = 0; host < kHosts; ++host) {
+    const pid_t child = fork();
+    if (child < 0) return {{}, kHosts, {}};
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      support::AsIfTheFileSystemLacked(lacking);
+      support::Component own;
+      const support::TestResult run = own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
+      if (run.Passed()) _exit(0);
+      if (!refusal.empty() && run.detail == refusal) _exit(kRefused);
+      std::fprintf(stderr, "eth%d: %s: %s\n", host, run.message.c_str(), run.detail.c_str());
+      _exit(1);
+    }
+    hosts.push_back(child);
+  }
+  for (int host = 0; host < kHosts; ++host) {
+    int status = 0;
+    const bool ended = waitpid(hosts[host], &status, 0) == hosts[host] && WIFEXITED(status);
+    if (ended && WEXITSTATUS(status) == 0) result.passed.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
+    result.failed += !ended || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kRefused);
+  }
+  const XmlObject list(ReadWholeFile("dupmaclist.xml").value_or("<none/>"));
+  if (list.GetTag() != "DUPMACAddressList") return {result.passed, result.failed, {"<none>"}};
+  for (const XmlObject* entry : list.FindMatchingObjects("MACAddress"))
+    result.kept.push_back(entry->GetAttributeValue("MAC"));
+  std::ranges::sort(result.kept);
+  return result;
+}
+
+constexpr char kOneEntry[] =
+    R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-00"/></DUPMACAddressList>)";
+
+// The addresses of a list that held one entry, or none, and then every host's.
+std::vector<std::string> EveryAddress(bool fromOne) {
+  std::vector<std::string> expected;
+  if (fromOne) expected.push_back("00-1A-2B-3C-4D-00");
+  for (int host = 0; host < kHosts; ++host) expected.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
+  return expected;
+}
+
 class DuplicateListOfManyHosts : public testing::TestWithParam<bool> {
  protected:
   sim::Machine machine{sim::MachineOptions{.adapters = EightAdapters()}};
@@ -324,43 +378,36 @@ class DuplicateListOfManyHosts : public testing::TestWithParam<bool> {
 // Hosts of their own, one on each adapter, run the test at once on one list, that holds an entry already
 // or is not there yet: every test passes, and the list ends whole, with every address once.
 TEST_P(DuplicateListOfManyHosts, AllPassAndEveryAddressIsKept) {
-  constexpr char kOne[] =
-      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-00"/></DUPMACAddressList>)";
   for (const bool fromOne : {true, true, true, false, false}) {
     std::filesystem::remove("dupmaclist.xml");
-    if (fromOne) sim::WriteFile("dupmaclist.xml", kOne);
-    std::vector<pid_t> hosts;
-    for (int host = 0; host < kHosts; ++host) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!GetParam()) support::AsIfTheFileSystemLacked({});
-        support::Component own;
-        const support::TestResult result =
-            own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
-        if (!result.Passed())
-          std::fprintf(stderr, "eth%d: %s: %s\n", host, result.message.c_str(), result.detail.c_str());
-        _exit(result.Passed() ? 0 : 1);
-      }
-      hosts.push_back(child);
-    }
-    int failed = 0;
-    for (const pid_t host : hosts) {
-      int status = 0;
-      failed += waitpid(host, &status, 0) != host || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    }
-    EXPECT_EQ(failed, 0) << (fromOne ? "from one entry" : "from none");
-    const XmlObject list(ReadWholeFile("dupmaclist.xml").value_or("<none/>"));
-    std::vector<std::string> kept;
-    for (const XmlObject* entry : list.FindMatchingObjects("MACAddress"))
-      kept.push_back(entry->GetAttributeValue("MAC"));
-    std::ranges::sort(kept);
-    std::vector<std::string> expected;
-    if (fromOne) expected.push_back("00-1A-2B-3C-4D-00");
-    for (int host = 0; host < kHosts; ++host) expected.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
-    EXPECT_EQ(kept, expected) << (fromOne ? "from one entry" : "from none");
+    if (fromOne) sim::WriteFile("dupmaclist.xml", kOneEntry);
+    const AtOnce round = RunAtOnce({.unnamedFiles = !GetParam()});
+    EXPECT_EQ(std::pair(round.passed.size(), round.failed), std::pair(size_t{kHosts}, 0))
+        << (fromOne ? "from one entry" : "from none");
+    EXPECT_EQ(round.kept, EveryAddress(fromOne)) << (fromOne ? "from one entry" : "from none");
   }
+}
+
+// Where the file system takes no locks, a host may lose the address of another that passed, and a host
+// whose list another replaced while it read it fails and says so. But the list ends whole, with no address
+// twice: one host's whole list replaces another's.
+TEST_P(DuplicateListOfManyHosts, WithoutLocksTheListEndsWhole) {
+  int lost = 0;
+  for (const bool fromOne : {true, true, true, false, false}) {
+    std::filesystem::remove("dupmaclist.xml");
+    if (fromOne) sim::WriteFile("dupmaclist.xml", kOneEntry);
+    const AtOnce round = RunAtOnce({.unnamedFiles = !GetParam(), .locks = true},
+                                   "./dupmaclist.xml: a list that was replaced while it was read");
+    EXPECT_EQ(round.failed, 0) << (fromOne ? "from one entry" : "from none");
+    const std::vector<std::string> every = EveryAddress(fromOne);
+    std::vector<std::string> strays;
+    std::ranges::set_difference(round.kept, every, std::back_inserter(strays));
+    EXPECT_THAT(strays, testing::IsEmpty()) << "twice, or from nowhere";
+    std::vector<std::string> missing;
+    std::ranges::set_difference(round.passed, round.kept, std::back_inserter(missing));
+    lost += static_cast<int>(missing.size());
+  }
+  RecordProperty("lost", lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, DuplicateListOfManyHosts, testing::Bool(),
