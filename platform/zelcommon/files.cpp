@@ -266,7 +266,8 @@ using namespace linkrule;
 namespace {
 
 // The files that another process's lease has held for a whole bound. Each is tried once, not waited for
-// again, until it has opened: a lease that is never let go costs one wait, not one for each reading.
+// again, until it has opened: a lease that is never let go costs the process one wait, not one for each
+// reading.
 class LeasesOutlasted {
  public:
   bool Has(const FileIdentity& file) {
@@ -287,9 +288,9 @@ class LeasesOutlasted {
   std::vector<FileIdentity> files_;
 };
 
+// Never destroyed: the host's threads may open files while the process exits.
 LeasesOutlasted& Outlasted() {
-  static LeasesOutlasted* const outlasted =
-      new LeasesOutlasted;  // Never destroyed: threads may outlive exit.
+  static LeasesOutlasted* const outlasted = new LeasesOutlasted;
   return *outlasted;
 }
 

@@ -231,7 +231,8 @@ Try TryToHold(const std::string& path, std::string* why) {
   FileDescriptor file = OpenLookedAt(*destination, O_RDWR, 0, why);
   const bool writable = file.IsOpen();
   if (!writable && MayOnlyBeRead(errno)) file = OpenLookedAt(*destination, O_RDONLY, 0, why);
-  if (!file.IsOpen()) return {errno == EWOULDBLOCK ? Reading::kBusy : Reading::kRefused, Holder::kLease};
+  if (!file.IsOpen())
+    return errno == EWOULDBLOCK ? Try{Reading::kBusy, Holder::kLease} : Try{Reading::kRefused};
 
   const Lock lock = writable ? LockWithoutWaiting(file.Get(), F_WRLCK) : Lock::kNone;
   if (lock == Lock::kBusy)
