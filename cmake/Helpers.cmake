@@ -40,7 +40,12 @@ function(lanprobe_test name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  # GCC 12's sanitizers take a dynamic TLS block that lies 16 bytes past a page for one of glibc 2.19 and
+  # read its bounds from the word before it, which in their own allocator's block is anything: the leak
+  # check at exit then crashes, as the test programs' allocations happen to fall. Nothing that the tests
+  # load keeps a pointer in dynamic TLS, so the leak check needs no such block.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=intercept_tls_get_addr=0")
 endfunction()
 
 # lanprobe_benchmark(name library...): one Google Benchmark program from the current folder's

@@ -113,29 +113,34 @@ std::string Required(const char* xml) {
   return xml;
 }
 
-// Whether a failure to open the component file says that there is none to read: it is not there, or may
-// not be read.
-bool NamesNoReadableFile(int error) {
-  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP ||
-         error == ENAMETOOLONG;
+// Whether the failure to open the component file says that there is none to read: it is not there, or may
+// not be read. Only the open says so: a read that fails once the file is open fails for a file that is
+// there.
+bool NamesNoReadableFile(int openingError) {
+  return openingError == ENOENT || openingError == ENOTDIR || openingError == EACCES ||
+         openingError == EPERM || openingError == ELOOP || openingError == ENAMETOOLONG;
 }
 
 // The component in the file, or none when it names no readable file. A file that the link rule refuses is
 // none either, and standard error says why. Whether the file is there is known only from reading it, so
 // that nothing can be swapped in between. A file that is there but cannot be read whole is damaged, as
-// one that does not hold a component is: no component, and the file stays as it is.
+// one that does not hold a component is: no component, and the file stays as it is. So is one that
+// another process's lease holds past its bound.
 std::unique_ptr<TestComponent> LoadComponent(const std::string& path) {
   if (path.empty()) return nullptr;
   std::string why;
-  std::optional<std::string> content = ReadByLinkRule(path, &why);
+  std::optional<FileIdentity> opened;
+  std::optional<std::string> content = ReadByLinkRule(path, &why, &opened);
   if (!content) {
     const int error = errno;
-    if (!why.empty())
+    const bool there = opened || error == EWOULDBLOCK;  // It opened, or a lease held it past its bound.
+    if (!there && !why.empty())
       StreamPrintf(stderr, "liblanprobe: Initialize: %s; a new component is made instead\n",
                    FileDetail(path, why).c_str());
-    if (!why.empty() || NamesNoReadableFile(error)) return nullptr;
+    if (!there && (!why.empty() || NamesNoReadableFile(error))) return nullptr;
     throw ZelError("Could not read the persistent file",
-                   path + ": it cannot be read whole (" + std::strerror(error) + ")");
+                   why.empty() ? path + ": it cannot be read whole (" + std::strerror(error) + ")"
+                               : FileDetail(path, why));
   }
   iptstream stream(path.c_str(), std::move(*content));
   std::unique_ptr<TestComponent> component;

@@ -19,6 +19,7 @@ ExitStatus List(const Session& session, const Console& console);
 // Runs tests on one device. The words are the tests' names and name=value parameters for all of them.
 // Throws std::runtime_error, before any test has run, when the words or the device are wrong. A test that
 // refuses a parameter's value makes it kCannotRun; after an interrupt the tests not yet run are skipped.
+// An answer longer than the longest line cancels its test, and then throws InputError.
 ExitStatus Run(Session& session, Console& console, const std::string& deviceName,
                const std::vector<std::string>& words);
 

@@ -67,10 +67,18 @@ ExitStatus Main(int argc, char** argv) {
   CLI::App app("Finds this machine's Ethernet adapters and tests them.", "lanprobe-host");
   app.footer(
       "Exit status: 0 all passed, 1 some test did not, 2 bad usage, unknown device or unknown test, a "
-      "parameter value that a test refused, or results that could not be written. xml: 0 at the end of its "
-      "input, 1 when an interrupt stopped it first.\n"
+      "parameter value that a test refused, results that could not be written, or an answer longer than 16 "
+      "MiB. xml: 0 at the end of its input, 1 when an interrupt stopped it first, 2 at a line longer than 16 "
+      "MiB.\n"
       "The first Ctrl-C, Ctrl-\\ (quit), SIGTERM or SIGHUP lets the running test or command end and skips "
-      "the rest, and no further input is taken; the next of any of them stops at once.");
+      "the rest, and no further input is taken; the next of any of them stops at once, as that signal does "
+      "(status 128 + the signal), also as the "
+      "first process of a PID namespace. "
+      "A Ctrl-C, quit or SIGHUP that the caller ignores, as a shell does for a job in the background and "
+      "nohup "
+      "for SIGHUP, stays ignored.\n"
+      "Input is read a line at a time, and no more is taken than the lines used: the rest is left to whoever "
+      "reads it next.");
   app.require_subcommand(1);
   app.failure_message([](const CLI::App* parser, const CLI::Error& error) {
     return "lanprobe-host: " + Sentence(*parser, error) + "\n" + parser->help();

@@ -1,5 +1,6 @@
 // The `run` command: tests on one device, with their questions put to the operator.
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <stdexcept>
 
@@ -109,14 +110,21 @@ std::optional<int> Ask(Console& console, const XmlObject& prompt) {
   }
 }
 
-// An interrupt at a question cancels the test: the missing answer is not the adapter's fault.
+// An interrupt at a question cancels the test: the missing answer is not the adapter's fault. So does input
+// that cannot be used, which `unusable` then holds; nothing is thrown through the component.
 TestResult RunWithOperator(Session& session, Console& console, const std::string& device,
-                           const std::string& test, const Attributes& parameters) {
+                           const std::string& test, const Attributes& parameters,
+                           std::exception_ptr& unusable) {
   bool canceled = false;
   session.OnEvent([&](const XmlObject& event) -> std::optional<int> {
     if (event.GetTag() != xmldef::diagPrompt) return std::nullopt;
-    const std::optional<int> choice = Ask(console, event);
-    if (!choice && Console::Interrupted()) {
+    std::optional<int> choice;
+    try {
+      choice = Ask(console, event);
+    } catch (const InputError&) {
+      unusable = std::current_exception();
+    }
+    if (!choice && (Console::Interrupted() || unusable)) {
       canceled = true;
       session.CancelTest(device, test);
     }
@@ -196,8 +204,9 @@ ExitStatus Run(Session& session, Console& console, const std::string& deviceName
       continue;
     }
     Console::Tell("Running " + test->GetAttributeValue(xmldef::caption) + " on " + Title(device) + "...\n");
-    const TestResult result =
-        RunWithOperator(session, console, device.GetAttributeValue(xmldef::name), name, request.parameters);
+    std::exception_ptr unusableInput;
+    const TestResult result = RunWithOperator(session, console, device.GetAttributeValue(xmldef::name), name,
+                                              request.parameters, unusableInput);
     if (const std::string output = StringParseUtility::Trim(result.output); !output.empty())
       Console::Tell(output + "\n");
     if (result.RefusedTheRequest()) {
@@ -207,6 +216,7 @@ ExitStatus Run(Session& session, Console& console, const std::string& deviceName
       console.Print(ResultLine(name, result));
       if (!result.Passed()) status = std::max(status, kNotPassed);
     }
+    if (unusableInput) std::rethrow_exception(unusableInput);
   }
   return skipped ? std::max(status, kNotPassed) : status;
 }

@@ -4,7 +4,9 @@
 #include "network/stack/dupmactest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "network/interfacerequest.h"
 #include "network/netxml.h"
@@ -37,6 +39,44 @@ constexpr char kReplacedList[] = "a list that was replaced while it was read";
 // Other hosts may run the test at once on the same list, here or through a shared folder: each holds
 // the list from its reading to its writing, and one waits for the others this long at most.
 constexpr std::chrono::seconds kPatience{10};
+
+std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline) {
+  return std::max(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+      std::chrono::milliseconds{0});
+}
+
+// How often the list holds the address.
+long TimesListed(const XmlObject& list, const std::string& mac) {
+  return std::ranges::count_if(list.FindMatchingObjects(kEntryTag), [&](const XmlObject* entry) {
+    return entry->GetAttributeValue(kMacAttribute) == mac;
+  });
+}
+
+// The verdict on a list that holds the address so often; none while the address must be added.
+std::optional<bool> Verdict(long timesListed) {
+  if (timesListed > 1) throw ZelError("Duplicate mac address found");
+  if (timesListed == 1) return true;
+  return std::nullopt;
+}
+
+// The verdict on the list as it can be read, for reading only, before any update: most runs find their
+// address and write nothing, and a lease of another process's that lets the list be read holds nothing up.
+// None where the list must be updated, or cannot be read so; the update then says why.
+std::optional<bool> VerdictAtAGlance(const std::string& mac) {
+  std::string why;
+  const std::optional<std::string> text = ReadByLinkRule(kListPath, &why);
+  if (!text && errno == EWOULDBLOCK) throw ZelError("Error open file", FileDetail(kListPath, why));
+  if (!text) return std::nullopt;
+  std::optional<XmlObject> list;
+  try {
+    list.emplace(*text);
+  } catch (const ZelError&) {
+    return std::nullopt;
+  }
+  if (list->GetTag() != kRootTag) return std::nullopt;
+  return Verdict(TimesListed(*list, mac));
+}
 
 // The list as it stands: empty when nothing at all stands under the name yet, nor at the end of a link
 // that may be followed. Whatever does is a list that must load, or it would be replaced.
@@ -75,24 +115,17 @@ DupMACTest::DupMACTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adap
 bool DupMACTest::DoRun(const XmlObject& /*command*/) {
   const std::string& mac = Adapter().GetMacAddress();
   if (mac.size() != kMacAddressTextLength) return true;
+  if (const std::optional<bool> verdict = VerdictAtAGlance(mac)) return *verdict;
 
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
+  for (std::chrono::milliseconds patience = kPatience;; patience = TimeLeft(deadline)) {
     std::string why;
-    FileUpdate update = FileUpdate::ByLinkRule(kListPath,
-                                               std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            deadline - std::chrono::steady_clock::now()),
-                                                        std::chrono::milliseconds{0}),
-                                               &why);
+    FileUpdate update = FileUpdate::ByLinkRule(kListPath, patience, &why);
     XmlObject list = LoadList(update, why);
-    const std::vector<const XmlObject*> entries = list.FindMatchingObjects(kEntryTag);
-    const auto timesListed = std::ranges::count_if(
-        entries, [&](const XmlObject* entry) { return entry->GetAttributeValue(kMacAttribute) == mac; });
-    if (timesListed > 1) throw ZelError("Duplicate mac address found");
-    if (timesListed == 1) return true;
+    if (const std::optional<bool> verdict = Verdict(TimesListed(list, mac))) return *verdict;
 
     XmlObject entry = XmlObject::WithTag(kEntryTag);
-    entry.AddAttribute(kIndexAttribute, std::ssize(entries) + 1);
+    entry.AddAttribute(kIndexAttribute, std::ssize(list.FindMatchingObjects(kEntryTag)) + 1);
     entry.AddAttribute(kMacAttribute, mac);
     list.AddObject(std::move(entry));
     switch (update.Commit(ListText(update, list), &why)) {

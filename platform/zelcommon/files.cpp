@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 #include "platform/zelcommon/linkrule.h"
+#include "platform/zelcommon/patience.h"
 #include "platform/zelcommon/text.h"
 
 namespace {
@@ -182,6 +184,22 @@ namespace __attribute__((visibility("hidden"))) linkrule {
 
 }  // namespace linkrule
 
+namespace {
+
+// Opens without waiting in open() (for a FIFO's other end, or for another process's lease on the file,
+// which fails the open with EWOULDBLOCK); the descriptor then blocks as usual, unless the flags ask
+// otherwise.
+FileDescriptor OpenWithoutWaiting(int folder, const char* name, int flags) {
+  FileDescriptor file(openat(folder, name, flags | O_NONBLOCK));
+  if (!file.IsOpen() || (flags & O_NONBLOCK)) return file;
+  const int statusFlags = fcntl(file.Get(), F_GETFL);
+  if (statusFlags == -1 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+    return FileDescriptor();
+  return file;
+}
+
+}  // namespace
+
 namespace __attribute__((visibility("hidden"))) linkrule {
 
   // Opens a name that was looked at, with open()'s flags less O_TRUNC. Only the regular file that the
@@ -221,11 +239,11 @@ namespace __attribute__((visibility("hidden"))) linkrule {
       Refuse(why, KindOf(status.st_mode, destination->throughLink), EINVAL);
       return FileDescriptor();
     }
-    FileDescriptor file(open(ProcPath(destination->handle.Get()).c_str(), opening));
+    FileDescriptor file = OpenWithoutWaiting(AT_FDCWD, ProcPath(destination->handle.Get()).c_str(), opening);
     if (file.IsOpen() || errno != ENOENT) return file;
 
-    // Without /proc, the name is opened again, without waiting and without following a link.
-    file = FileDescriptor(openat(folder, name, opening | O_NOFOLLOW | O_NONBLOCK));
+    // Without /proc, the name is opened again, without following a link.
+    file = OpenWithoutWaiting(folder, name, opening | O_NOFOLLOW);
     struct stat opened {};
     if (!file.IsOpen()) {
       if (errno == ELOOP) Refuse(why, kChangedLink, ELOOP);
@@ -238,9 +256,6 @@ namespace __attribute__((visibility("hidden"))) linkrule {
       Refuse(why, KindOf(opened.st_mode, destination->throughLink), EINVAL);
       return FileDescriptor();
     }
-    const int statusFlags = fcntl(file.Get(), F_GETFL);
-    if (statusFlags == -1 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
-      return FileDescriptor();
     return file;
   }
 
@@ -248,14 +263,60 @@ namespace __attribute__((visibility("hidden"))) linkrule {
 
 using namespace linkrule;
 
-FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode, std::string* why) {
-  if (why) why->clear();
-  const std::optional<Destination> destination = Follow(path, why);
-  if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
+namespace {
 
-  FileDescriptor file = OpenLookedAt(*destination, flags, mode, why);
-  if (file.IsOpen() && (flags & O_TRUNC) && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
-  return file;
+// The files that another process's lease has held for a whole bound. Each is tried once, not waited for
+// again, until it has opened: a lease that is never let go costs the process one wait, not one for each
+// reading.
+class LeasesOutlasted {
+ public:
+  bool Has(const FileIdentity& file) {
+    const std::lock_guard lock(mutex_);
+    return std::ranges::find(files_, file) != files_.end();
+  }
+  void Add(const FileIdentity& file) {
+    const std::lock_guard lock(mutex_);
+    if (std::ranges::find(files_, file) == files_.end()) files_.push_back(file);
+  }
+  void Remove(const FileIdentity& file) {
+    const std::lock_guard lock(mutex_);
+    std::erase(files_, file);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<FileIdentity> files_;
+};
+
+// Never destroyed: the host's threads may open files while the process exits.
+LeasesOutlasted& Outlasted() {
+  static LeasesOutlasted* const outlasted = new LeasesOutlasted;
+  return *outlasted;
+}
+
+}  // namespace
+
+FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode, std::string* why) {
+  std::optional<patience::Patience> waiting;  // From the first lease met.
+  for (;;) {
+    if (why) why->clear();
+    const std::optional<Destination> destination = Follow(path, why);
+    if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
+
+    FileDescriptor file = OpenLookedAt(*destination, flags, mode, why);
+    const FileIdentity looked = IdentityOf(destination->status);
+    if (file.IsOpen() || errno != EWOULDBLOCK || !destination->Exists()) {
+      if (file.IsOpen() && destination->Exists()) Outlasted().Remove(looked);
+      if (file.IsOpen() && (flags & O_TRUNC) && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
+      return file;
+    }
+    if (!waiting) waiting.emplace(patience::kLeaseBound);
+    if (Outlasted().Has(looked) || !waiting->PauseBeforeNextTry()) {
+      Outlasted().Add(looked);
+      Refuse(why, waiting->HeldOverTheBound(patience::kLeaseHeld), EWOULDBLOCK);
+      return FileDescriptor();
+    }
+  }
 }
 
 namespace __attribute__((visibility("hidden"))) linkrule {

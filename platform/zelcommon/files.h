@@ -59,7 +59,10 @@ inline constexpr int kLinksFollowed = 8;
 
 // Opens the file; the flags are open()'s. O_TRUNC empties it only once it is known to be a regular
 // one; O_CREAT creates it where the links lead, when nothing stands there. It never waits in open(),
-// and the descriptor blocks as usual for reads and writes.
+// and the descriptor blocks as usual for reads and writes. Another process's lease on the file, which
+// would hold an open up until the kernel breaks it, makes each try fail at once: the file is tried again
+// for 10 s, then given up, with EWOULDBLOCK and a text for `why` that says what held it; a file that a
+// lease has held so long is tried once, not waited for again, until it has opened.
 FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode = 0666,
                               std::string* why = nullptr);
 
@@ -76,7 +79,8 @@ struct FileIdentity {
 
 // The same for a file that a site may keep as a link, opened as OpenByLinkRule does. Nothing, with an
 // empty `why`, is a file that is not there, or that may not be read. `read`, when given, tells which
-// file was read, so that a replacement can be held to the same one; none when nothing was.
+// file was opened to be read, so that a replacement can be held to the same one, also when reading it
+// then failed; none when nothing was opened.
 std::optional<std::string> ReadByLinkRule(const std::string& path, std::string* why = nullptr,
                                           std::optional<FileIdentity>* read = nullptr);
 
@@ -93,8 +97,9 @@ std::string FileDetail(const std::string& path, const std::string& why);
 // a name of its own that nobody can guess: ".lanprobe-", 16 hexadecimal digits that stand for the name, a
 // hyphen and 16 random ones. It is made there exclusively, without following a link, open to its owner
 // alone, and locked for as long as its maker lives. Nothing that others put beside the name is used or
-// removed; what a killed replacement left is removed by the next replacement of the same name, when it is
-// the component's user's, a regular file, and no live writer holds its lock.
+// removed, a hard link to a file of the component's user included; what a killed replacement left is
+// removed by the next replacement of the same name, when it is the component's user's, a regular file with
+// no other link, and no live writer holds its lock.
 //
 // The new file takes the earlier file's permissions, less the set-user-ID and set-group-ID bits, and its
 // extended attributes, its POSIX ACL among them, as far as the file system allows: an attribute that
@@ -158,7 +163,9 @@ class FileReplacement {
 // on this machine or others that share the folder. From the reading to the commit, no other update of
 // the same file comes in between: the file that the name leads to is locked, and an update waits for
 // the lock, up to `patience`. An update that finds nothing under the name makes the file only where
-// nothing has come meanwhile, and is told to begin again otherwise.
+// nothing has come meanwhile, and is told to begin again otherwise. The file is opened for writing, to
+// be locked: a caller that may find nothing to write reads it first by ReadByLinkRule, which a lease of
+// another process's that lets it be read holds nothing up.
 class FileUpdate {
  public:
   enum class Reading { kRead, kAbsent, kRefused, kBusy };
@@ -166,8 +173,10 @@ class FileUpdate {
 
   // Reads the regular file that the name leads to, by the link rule. kAbsent when nothing stands there,
   // nor at the end of a link that may be followed; kRefused, with errno and `why` as OpenByLinkRule
-  // leaves them, when it cannot be opened or read whole; kBusy, with a text for `why`, when other
-  // updates held it longer than `patience` allows.
+  // leaves them, when it cannot be opened or read whole; kBusy, with EWOULDBLOCK and a text for `why`,
+  // when other updates, readers' locks or another process's lease held it for the whole `patience`: the
+  // text says which, and names no more time than has passed ("a file that other writers held for over
+  // 10 s").
   static FileUpdate ByLinkRule(const std::string& path, std::chrono::milliseconds patience, std::string* why);
 
   FileUpdate(FileUpdate&&) noexcept = default;

@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "framework/scopeexit.h"
 #include "platform/zelcommon/files.h"
 #include "tests/framework/samplefixture.h"
+#include "tests/support/filesystem.h"
 #include "tests/support/planted.h"
 #include "tests/support/scratch.h"
 
@@ -112,6 +117,60 @@ TEST_F(ComponentFile, AFileThatCannotBeReadWholeIsKept) {
             std::tuple(before.st_ino, kLarge, before.st_mtim.tv_nsec));
 }
 
+// On a network file system whose credentials have run out, the file opens but cannot be read. Whatever
+// the read's error, the file is damaged, not absent: no component is made, standard error says why, and
+// the file is kept as it is, not replaced by a new component's.
+TEST_F(ComponentFile, AFileThatOpensButCannotBeReadIsKept) {
+  struct stat before {};
+  ASSERT_EQ(stat("state", &before), 0);
+  for (const int error : {EACCES, EPERM, ENOENT, ELOOP, EIO}) {
+    const std::string reason = std::strerror(error);
+    ASSERT_EQ(support::InChild([&] {
+                if (!std::freopen("reported", "w", stderr)) return 9;
+                support::AsIfReadsFailed("/state", error);
+                const host::Library library(SamplePath());
+                library.Initialize(kConfiguration);
+                const bool initialized = library.IsInitialized();
+                library.Uninitialize(kConfiguration);
+                return initialized ? 1 : 0;
+              }),
+              0)
+        << reason;
+    EXPECT_THAT(ReadWholeFile("reported").value_or(""),
+                HasSubstr("detail=\"state: it cannot be read whole (" + reason + ")\""));
+    struct stat after {};
+    ASSERT_EQ(stat("state", &after), 0);
+    EXPECT_EQ(ReadWholeFile("state"), saved) << reason;
+    EXPECT_EQ(std::tuple(after.st_ino, after.st_mtim.tv_nsec),
+              std::tuple(before.st_ino, before.st_mtim.tv_nsec))
+        << reason;
+  }
+}
+
+// The file is another user's, and he holds a lease on it for writing, which would hold its open up until
+// the kernel breaks it, 45 s by default. The component waits 10 s at most: then it is not made, standard
+// error says why, and the file is kept, not replaced by a new component's.
+TEST_F(ComponentFile, AFileThatAnotherUsersLeaseHoldsIsWaitedForTenSecondsAndKept) {
+  using namespace std::chrono_literals;
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  const support::Deadline deadline(30);
+  const host::Library library(SamplePath());
+  testing::internal::CaptureStderr();
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const support::ForeignLease lease("state", support::ForeignLease::Kind::kForWriting, false);
+    library.Initialize(kConfiguration);
+    EXPECT_FALSE(library.IsInitialized());
+    library.Uninitialize(kConfiguration);
+  }
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              HasSubstr(R"(detail="state: a file that a lease of another process held for over 10 s")"));
+  EXPECT_GE(waited, 10s);
+  EXPECT_LT(waited, 11s);
+  EXPECT_EQ(ReadWholeFile("state"), saved);
+}
+
 // Someone who shares the working directory puts a link or a FIFO under the file's name, or a link to a
 // FIFO. Through the link, the component would be made of whatever file it leads to, and saved there: it
 // is made anew instead, is not saved, and standard error says why, both times.
@@ -182,6 +241,44 @@ TEST_F(ComponentFile, NoChangedByteBreaksTheProcess) {
   }
   library.Uninitialize(nullptr);
   EXPECT_GT(accepted, 0);
+}
+
+// Takes every descriptor that the process may open but `free` of them.
+void LeaveFree(int free) {
+  const rlimit few{256, 256};
+  setrlimit(RLIMIT_NOFILE, &few);
+  std::vector<int> taken;
+  for (int file = dup(STDERR_FILENO); file >= 0; file = dup(STDERR_FILENO)) taken.push_back(file);
+  for (; free > 0 && !taken.empty(); --free, taken.pop_back()) close(taken.back());
+}
+
+// On a file system without unnamed files, a component file made anew is made beside its name and given
+// its permissions at the end. With few descriptors free, the umask can be read neither from /proc nor
+// from a child: the file is then its owner's alone, never more open than the umask lets it be.
+TEST_F(ComponentFile, AFileMadeAnewIsNeverMoreOpenThanTheUmaskHoweverFewDescriptorsAreFree) {
+  int made = 0;
+  for (const bool proc : {true, false}) {
+    for (int free = 1; free <= 6; ++free) {
+      std::filesystem::remove("state");
+      ASSERT_EQ(support::InChild([&] {
+                  if (!proc && !support::AsIfProcWereNotMounted()) return 9;
+                  support::AsIfTheFileSystemLacked({});
+                  umask(077);
+                  const host::Library library(SamplePath());
+                  library.Initialize(kConfiguration);
+                  LeaveFree(free);
+                  library.Uninitialize(kConfiguration);
+                  return 0;
+                }),
+                0);
+      struct stat status {};
+      if (stat("state", &status) != 0) continue;
+      ++made;
+      EXPECT_EQ(status.st_mode & 07777, 0600u)
+          << free << " free, " << (proc ? "with" : "without") << " /proc";
+    }
+  }
+  EXPECT_GE(made, 6);
 }
 
 TEST_F(ComponentFile, AFailedSaveKeepsTheEarlierFileAndTheComponent) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "platform/zelcommon/files.h"
 #include "tests/support/paths.h"
@@ -29,47 +31,43 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
 
+// With Ctrl-C and quit at their defaults, whatever this process was given: the host keeps them ignored.
 ProgramResult Host(std::vector<std::string> arguments, const std::string& input = "") {
-  arguments.insert(arguments.begin(), support::BuildPath("sample/bin/lanprobe-host"));
+  arguments.insert(arguments.begin(),
+                   {"env", "--default-signal=INT,QUIT", support::BuildPath("sample/bin/lanprobe-host")});
   return support::RunProgram(arguments, input);
 }
 
 // Runs the product's host as a terminal runs a job in the foreground, in a session and process group of its
 // own, with the signals' default dispositions, on a simulated machine in real time. The `program` (a
 // stand-in) does `action` first where the shell condition `when` holds of its arguments; from then on each of
-// the `signals` goes to the host's whole group, as the terminal's keys would send it. The output is the
-// host's status, its results, the modules loaded at the end, and whether the slowed program outlived the
-// host.
+// the `signals` goes to the host's whole group, as the terminal's keys would send it. The words of `launch`,
+// if any, come before the host's: a program that runs it. A host whose pid the launch writes to /tmp/job is
+// waited for too. The output is the status, the host's results, the modules loaded at the end, and whether
+// the slowed program outlived the host.
 struct Interruption {
   std::string adapter, program, when, action, signals;
+  std::vector<std::string> launch = {};
 };
 ProgramResult Interrupt(const Interruption& how, std::vector<std::string> arguments,
                         const std::string& input = "") {
-  constexpr char kScript[] = R"(
+  constexpr char kScript[] = R"sh(
       program=$1 when=$2 action=$3 signals=$4; shift 4
-      sed -i "2i if $when; then echo \$\$ >/tmp/slowed; $action; fi" "$program"
+      sed -i "2i if $when; then cut -d' ' -f4 /proc/self/stat >/tmp/slowed; $action; fi" "$program"
       exec 3<&0; env --default-signal=INT,QUIT setsid "$@" >/tmp/out 2>/tmp/err <&3 & host=$!
       while [ ! -e /tmp/slowed ] && kill -0 $host; do sleep 0.02; done
       for signal in $signals; do /bin/kill -s $signal -- -$host; sleep 0.2; done
       wait $host; echo "status $?"; cat /tmp/out /tmp/err >&2
+      while [ -e /tmp/job ] && kill -0 "$(cat /tmp/job)" 2>/dev/null; do sleep 0.05; done
       cat /tmp/out; echo "modules:" $(lsmod | tail -n +2 | cut -d' ' -f1)
       slowed=$(cat /tmp/slowed)
       for attempt in $(seq 50); do kill -0 $slowed 2>/dev/null && sleep 0.02; done
-      if kill -0 $slowed 2>/dev/null; then echo "left running"; fi)";
-  std::vector<std::string> command = {support::SimPath(),
-                                      "--real-time",
-                                      "--adapter",
-                                      how.adapter,
-                                      "--",
-                                      "sh",
-                                      "-c",
-                                      kScript,
-                                      "sh",
-                                      how.program,
-                                      how.when,
-                                      how.action,
-                                      how.signals,
-                                      support::HostPath()};
+      if kill -0 $slowed 2>/dev/null; then echo "left running"; fi)sh";
+  std::vector<std::string> command = {
+      support::SimPath(), "--real-time", "--adapter", how.adapter, "--", "sh", "-c", kScript, "sh",
+      how.program,        how.when,      how.action,  how.signals};
+  command.insert(command.end(), how.launch.begin(), how.launch.end());
+  command.push_back(support::HostPath());
   command.insert(command.end(), arguments.begin(), arguments.end());
   return support::RunProgram(command, input);
 }
@@ -243,6 +241,20 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
       {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
        support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
   EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
+}
+
+// The interrupt comes once the host has seen a whole line in its piped input, before it has taken it: the
+// line is no command, and it is left for the next reader of the input.
+TEST(HostXml, ALineSeenWhenTheInterruptComesIsLeftForTheNextReader) {
+  constexpr char kScript[] = R"sh(
+      printf '<getDiagVersion/>\n<id/>\n' | {
+        LD_PRELOAD="$1" LANPROBE_SIGNAL_AT_TEE="1:$2" ASAN_OPTIONS=verify_asan_link_order=0 "$0" xml
+        echo "status $?"; "$0" xml; echo "status $?"; })sh";
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
+       support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
+  EXPECT_THAT(result.out, MatchesRegex("status 1\n<diagVersion>[^\n]*\n<idResult>[^\n]*\nstatus 0\n"))
+      << result;
 }
 
 // The operator types a line and interrupts 150 ms later, while the host, paused by a preload, has seen the
@@ -462,6 +474,35 @@ TEST(HostRun, ASecondInterruptOfAnyKindStopsAtOnce) {
   }
 }
 
+// What the caller ignores stays ignored: Ctrl-C and quit, which a shell without job control ignores for a job
+// that it starts in the background, and SIGHUP, which nohup ignores. SIGTERM is taken all the same.
+TEST(HostRun, InterruptsThatTheCallerIgnoresStayIgnored) {
+  const std::tuple<const char*, const char*, const char*> kCases[] = {
+      {"INT", "script=interrupt", "silent +passed +[0-9:.]+\n"},
+      {"HUP", "script=raise:HUP", "silent +passed +[0-9:.]+\n"},
+      {"TERM", "script=terminate", "silent +skipped\n"},
+  };
+  for (const auto& [ignored, script, silent] : kCases) {
+    const auto result = support::RunProgram({"env", "--ignore-signal=" + std::string(ignored),
+                                             support::BuildPath("sample/bin/lanprobe-host"), "run", "card0",
+                                             "scripted", "silent", script});
+    EXPECT_THAT(result.out, MatchesRegex("scripted +passed +[0-9:.]+\n" + std::string(silent)))
+        << ignored << result;
+  }
+
+  // A script's job in the background, and the script's group gets Ctrl-C and quit: the script ends, its job
+  // runs its tests to their end and puts the driver back.
+  const Interruption inTheBackground = {
+      "14e4:1639", "./xdiag",  R"([ "$1" = -t ])",
+      "sleep 2",   "INT QUIT", {"sh", "-c", R"("$0" "$@" & echo $! >/tmp/job; wait)"}};
+  const auto result =
+      Interrupt(inTheBackground, {"run", "eth0", "PhyLoopbackTest", "ExtLoopbackTest", "EEPROMTest"});
+  EXPECT_THAT(result.out,
+              MatchesRegex("status 130\nPhyLoopbackTest +passed +[0-9:.]+\nExtLoopbackTest +passed "
+                           "+[0-9:.]+\nEEPROMTest +passed +[0-9:.]+\nmodules: bnx2\n"))
+      << result;
+}
+
 // What the vendors' programs and the module tools get of a Ctrl-C at the terminal: nothing. The host decides,
 // and lets the test end as it would have: the adapter passes, and its driver is back.
 TEST(HostRun, AnInterruptAtTheTerminalReachesTheHostAloneAndTheTestEndsAsItWould) {
@@ -487,21 +528,32 @@ TEST(HostRun, AnInterruptAtTheTerminalReachesTheHostAloneAndTheTestEndsAsItWould
   }
 }
 
-// The second signal, of any kind, stops the host at once; what it had started goes with it.
+// The second signal, of any kind, stops the host at once; what it had started goes with it. So it does where
+// the host is the first process of a PID namespace, as in a container, which a signal at its default
+// leaves running.
 TEST(HostRun, AHostThatStopsAtOnceLeavesNoProgramRunning) {
-  const std::pair<const char*, const char*> kCases[] = {{"./xdiag", "INT TERM"},
-                                                        {"/run/lanprobe-sim/bin/rmmod", "INT TERM"},
-                                                        {"./xdiag", "QUIT INT"},
-                                                        {"./xdiag", "TERM QUIT"}};
-  for (const auto& [program, signals] : kCases) {
-    const Interruption how = {program[0] == '.' ? "14e4:1639" : "8086:105e", program,
-                              R"([ "$1" = -t ] || [ "$1" = iqvlinux ])", "exec sleep 60", signals};
+  const std::vector<std::string> kFirstOfANamespace = {"unshare", "--pid", "--fork"};
+  const std::tuple<const char*, const char*, std::vector<std::string>> kCases[] = {
+      {"./xdiag", "INT TERM", {}},
+      {"/run/lanprobe-sim/bin/rmmod", "INT TERM", {}},
+      {"./xdiag", "QUIT INT", {}},
+      {"./xdiag", "TERM QUIT", {}},
+      {"./xdiag", "INT INT", kFirstOfANamespace},
+      {"./xdiag", "INT TERM", kFirstOfANamespace},
+  };
+  for (const auto& [program, signals, launch] : kCases) {
+    const Interruption how = {program[0] == '.' ? "14e4:1639" : "8086:105e",
+                              program,
+                              R"([ "$1" = -t ] || [ "$1" = iqvlinux ])",
+                              "exec sleep 60",
+                              signals,
+                              launch};
     const auto result = Interrupt(how, {"run", "eth0", "ExtLoopbackTest", "linkTest"});
     const int second = std::string_view(signals).ends_with("TERM")  ? SIGTERM
                        : std::string_view(signals).ends_with("INT") ? SIGINT
                                                                     : SIGQUIT;
     EXPECT_THAT(result.out, MatchesRegex("status " + std::to_string(128 + second) + "\nmodules: [^\n]*\n"))
-        << program << " " << signals << result;
+        << program << " " << signals << " " << launch.size() << result;
   }
 }
 
@@ -552,6 +604,77 @@ TEST(HostRun, WithoutAReaderOfItsResultsTheHostEndsTheTestAndSkipsTheRest) {
   EXPECT_THAT(result.err, HasSubstr("Running Scripted Test on card0"));
   EXPECT_THAT(result.err, Not(HasSubstr("Running  on")));
   EXPECT_THAT(result.err, HasSubstr("lanprobe-host: standard output: Broken pipe"));
+}
+
+// Hosts that read one input in turn, each through a file, a pipe or a socket: each takes the lines that it
+// uses and no more, whether it stops at the end of its questions, after an interrupt or at once.
+TEST(HostInput, HostsThatShareAnInputEachTakeOnlyTheLinesThatTheyUse) {
+  // $0 is the host, the other arguments are the first host's; the second answers `xml`.
+  constexpr char kInTurn[] = R"("$0" "$@"; echo "status $?"; "$0" xml; echo "status $?")";
+  // The input to give the two hosts comes on standard input.
+  constexpr char kThrough[] = R"(
+      through=$1; shift
+      case $through in
+        file) exec sh -c "$0" "$@" ;;
+        pipe) cat | sh -c "$0" "$@" ;;
+        socket) exec perl -MSocket -e '
+            socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or die $!;
+            { local $/; syswrite($ours, <STDIN>) or die $!; }
+            close $ours; open(STDIN, "<&", $theirs) or die $!; exec @ARGV' sh -c "$0" "$@" ;;
+      esac)";
+  const std::string runTest = "<id/>\n<runTest device='card0' test='scripted' script='";
+  const struct {
+    std::vector<std::string> first;
+    std::string input, out;
+  } kCases[] = {
+      {{"run", "card0", "scripted", "script=blink", "retries=0"},
+       "0\n3\n<getDiagVersion/>\n",
+       "scripted +passed +[0-9:.]+\nstatus 0\n<diagVersion>[^\n]+\nstatus 0\n"},
+      {{"xml"},
+       runTest + "interrupt'/>\n<getDiagVersion/>\n",
+       "<idResult>[^\n]*\n<testResult [^\n]*\"passed\"[^\n]*\nstatus 1\n<diagVersion>[^\n]+\nstatus 0\n"},
+      {{"xml"},
+       runTest + "raise:TERM:INT'/>\n<getDiagVersion/>\n",
+       "<idResult>[^\n]*\nstatus 130\n<diagVersion>[^\n]+\nstatus 0\n"},
+  };
+  for (const char* through : {"file", "pipe", "socket"}) {
+    for (const auto& [first, input, out] : kCases) {
+      std::vector<std::string> command = {"env",    "--default-signal=INT,QUIT",
+                                          "sh",     "-c",
+                                          kThrough, kInTurn,
+                                          through,  support::BuildPath("sample/bin/lanprobe-host")};
+      command.insert(command.end(), first.begin(), first.end());
+      const auto result = support::RunProgram(command, input);
+      EXPECT_THAT(result.out, MatchesRegex(out)) << through << " " << first.back() << result;
+    }
+  }
+}
+
+// A line has a bound, its line end aside. Past it, the host says so and stops with 2; at a question, the
+// test is canceled first. Reading a line without end holds no more than the bound in memory.
+TEST(HostInput, ALineLongerThanTheBoundIsRefused) {
+  constexpr size_t kLongest = size_t{16} << 20;
+  constexpr char kRefused[] = "lanprobe-host: line 1 of the input is longer than 16 MiB\n";
+  const auto longest = Host({"xml"}, std::string(kLongest, ' ') + "\n<getDiagVersion/>\n");
+  EXPECT_EQ(longest.status, 0) << longest.err;
+  EXPECT_THAT(longest.out, MatchesRegex("<diagVersion>[^\n]+\n"));
+
+  const auto longer = Host({"xml"}, std::string(kLongest + 1, ' ') + "\n<getDiagVersion/>\n");
+  EXPECT_EQ(longer.status, 2) << longer.err;
+  EXPECT_EQ(longer.out, "");
+  EXPECT_EQ(longer.err, kRefused);
+
+  const auto answer =
+      Host({"run", "card0", "scripted", "script=blink", "retries=0"}, std::string(kLongest + 1, '0'));
+  EXPECT_EQ(answer.status, 2) << answer.err.substr(0, 1000);
+  EXPECT_THAT(answer.out, MatchesRegex("scripted +canceled +[0-9:.]+\n"));
+  EXPECT_THAT(answer.err, testing::EndsWith(kRefused));
+
+  const auto endless = support::RunProgram({"timeout", "60", "sh", "-c", R"(exec "$0" xml </dev/zero)",
+                                            support::BuildPath("sample/bin/lanprobe-host")});
+  EXPECT_EQ(endless.status, 2) << endless;
+  EXPECT_EQ(endless.err, kRefused);
+  EXPECT_LT(endless.peakKilobytes, 200'000);
 }
 
 // The component's lines are not among the results, whether the host gives them to standard error or to

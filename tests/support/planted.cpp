@@ -1,12 +1,18 @@
-// Plants under a file's name, and the bound on waiting for ever.
+// Plants under a file's name, another user's leases, and the bound on waiting for ever.
 #include "tests/support/planted.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 namespace support {
@@ -83,6 +89,77 @@ std::string PlantedName::Describe() const {
                                     " as another user's link", " as another user's dangling link"};
   return name_.string() + kKinds[static_cast<int>(plant_)];
 }
+
+Holder::Holder(const std::string& what, const std::function<bool()>& take, std::chrono::milliseconds held) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  holder_ = fork();
+  if (holder_ == 0) {
+    // A change of user in `take` clears the signal that the parent's death sends.
+    if (!take() || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() == 1 || write(ready[1], "l", 1) != 1)
+      _exit(1);
+    if (held.count() == 0) {
+      for (;;) pause();
+    }
+    // In real time: a simulated machine's clock is not the other process's.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(held);
+    const timespec duration = {static_cast<time_t>(seconds.count()),
+                               static_cast<long>(std::chrono::nanoseconds(held - seconds).count())};
+    clock_nanosleep(CLOCK_MONOTONIC, 0, &duration, nullptr);
+    _exit(0);
+  }
+  close(ready[1]);
+  char taken = 0;
+  const bool holds = holder_ > 0 && read(ready[0], &taken, 1) == 1;
+  close(ready[0]);
+  if (!holds) {
+    Stop();
+    throw std::runtime_error(what + " could not be taken");
+  }
+}
+
+Holder::~Holder() { Stop(); }
+
+void Holder::Stop() {
+  if (holder_ <= 0) return;
+  kill(holder_, SIGKILL);
+  waitpid(holder_, nullptr, 0);
+  holder_ = -1;
+}
+
+HeldLock::HeldLock(const fs::path& file, Kind kind, std::chrono::milliseconds held)
+    : Holder(
+          "a lock on " + file.string(),
+          [&] {
+            const bool reader = kind == Kind::kByAnotherUsersReader;
+            if (reader && setresuid(kForeignUser, kForeignUser, kForeignUser) != 0) return false;
+            const int locked = open(file.c_str(), reader ? O_RDONLY : O_RDWR);
+            struct flock lock {};
+            lock.l_type = reader ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            return locked >= 0 && fcntl(locked, reader ? F_SETLK : F_OFD_SETLK, &lock) == 0;
+          },
+          held) {}
+
+namespace {
+
+int leased = -1;  // The holder's leased file.
+
+void LetGo(int /*signal*/) { fcntl(leased, F_SETLEASE, F_UNLCK); }
+
+}  // namespace
+
+ForeignLease::ForeignLease(const fs::path& file, Kind kind, bool letGoWhenAsked)
+    : Holder("a lease on " + file.string(),
+             [&] {
+               // A lease is the owner's.
+               std::signal(SIGIO, letGoWhenAsked ? LetGo : SIG_IGN);
+               leased = open(file.c_str(), kind == Kind::kForReading ? O_RDONLY : O_RDWR);
+               return chown(file.c_str(), kForeignUser, static_cast<gid_t>(-1)) == 0 &&
+                      setresuid(kForeignUser, kForeignUser, kForeignUser) == 0 && leased >= 0 &&
+                      fcntl(leased, F_SETLEASE, kind == Kind::kForReading ? F_RDLCK : F_WRLCK) == 0;
+             },
+             {}) {}
 
 Deadline::Deadline(unsigned seconds) { alarm(seconds); }
 

@@ -1,8 +1,10 @@
 // What anybody who shares the working directory may put under the name of a file that the component
-// opens there, and a bound for a test that would otherwise wait for ever on one of them.
+// opens there, or hold on it, and a bound for a test that would otherwise wait for ever on one of them.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,43 @@ class PlantedName {
   Plant plant_;
   std::string content_;
   std::filesystem::path outside_;
+};
+
+// A process that holds something on a file while the object lives, or for a while of real time: a lock,
+// a lease. Throws std::runtime_error when it cannot be taken.
+class Holder {
+ public:
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ~Holder();
+
+ protected:
+  // `take` runs in the holder, which then holds what it took for `held`, or, when that is zero, until the
+  // object is destroyed.
+  Holder(const std::string& what, const std::function<bool()>& take, std::chrono::milliseconds held);
+
+ private:
+  void Stop();
+
+  int holder_ = -1;
+};
+
+// A lock on the whole file: another host's that writes it, which goes with its open file, or that of
+// another user who may only read it, which goes with his process.
+class HeldLock : public Holder {
+ public:
+  enum class Kind { kByAWriter, kByAnotherUsersReader };
+  HeldLock(const std::filesystem::path& file, Kind kind, std::chrono::milliseconds held = {});
+};
+
+// Another user's lease on a file, which it gives to him: for reading, which lets others read the file
+// but not open it for writing, or for writing, which lets nobody open it. Held for ever (the kernel
+// breaks it after /proc/sys/fs/lease-break-time, 45 s by default), or let go as soon as another process
+// asks for the file, as a well-behaved holder does.
+class ForeignLease : public Holder {
+ public:
+  enum class Kind { kForReading, kForWriting };
+  ForeignLease(const std::filesystem::path& file, Kind kind, bool letGoWhenAsked);
 };
 
 // Ends the process with SIGALRM unless destroyed within the seconds of real time. It takes the

@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
@@ -315,6 +317,59 @@ std::vector<std::string> EightAdapters() {
   return adapters;
 }
 
+// What hosts of their own, one on each adapter, leave when they run the test at once on one list, on a
+// file system that lacks what it is told.
+struct AtOnce {
+  std::vector<std::string> passed;  // The addresses of the hosts whose test passed, sorted.
+  int failed = 0;                   // Hosts whose test failed otherwise than `refusal` says.
+  std::vector<std::string> kept;    // The addresses in the list, sorted; "<none>" when it is no list.
+};
+
+// Hosts whose test may fail with `refusal`, as a detail, count as neither passed nor failed.
+AtOnce RunAtOnce(support::Lacking lacking, const std::string& refusal = "") {
+  constexpr int kRefused = 2;
+  AtOnce result;
+  std::vector<pid_t> hosts;
+  for (int host = 0; host < kHosts; ++host) {
+    const pid_t child = fork();
+    if (child < 0) return {{}, kHosts, {}};
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      support::AsIfTheFileSystemLacked(lacking);
+      support::Component own;
+      const support::TestResult run = own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
+      if (run.Passed()) _exit(0);
+      if (!refusal.empty() && run.detail == refusal) _exit(kRefused);
+      std::fprintf(stderr, "eth%d: %s: %s\n", host, run.message.c_str(), run.detail.c_str());
+      _exit(1);
+    }
+    hosts.push_back(child);
+  }
+  for (int host = 0; host < kHosts; ++host) {
+    int status = 0;
+    const bool ended = waitpid(hosts[host], &status, 0) == hosts[host] && WIFEXITED(status);
+    if (ended && WEXITSTATUS(status) == 0) result.passed.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
+    result.failed += !ended || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kRefused);
+  }
+  const XmlObject list(ReadWholeFile("dupmaclist.xml").value_or("<none/>"));
+  if (list.GetTag() != "DUPMACAddressList") return {result.passed, result.failed, {"<none>"}};
+  for (const XmlObject* entry : list.FindMatchingObjects("MACAddress"))
+    result.kept.push_back(entry->GetAttributeValue("MAC"));
+  std::ranges::sort(result.kept);
+  return result;
+}
+
+constexpr char kOneEntry[] =
+    R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-00"/></DUPMACAddressList>)";
+
+// The addresses of a list that held one entry, or none, and then every host's.
+std::vector<std::string> EveryAddress(bool fromOne) {
+  std::vector<std::string> expected;
+  if (fromOne) expected.push_back("00-1A-2B-3C-4D-00");
+  for (int host = 0; host < kHosts; ++host) expected.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
+  return expected;
+}
+
 class DuplicateListOfManyHosts : public testing::TestWithParam<bool> {
  protected:
   sim::Machine machine{sim::MachineOptions{.adapters = EightAdapters()}};
@@ -323,43 +378,36 @@ class DuplicateListOfManyHosts : public testing::TestWithParam<bool> {
 // Hosts of their own, one on each adapter, run the test at once on one list, that holds an entry already
 // or is not there yet: every test passes, and the list ends whole, with every address once.
 TEST_P(DuplicateListOfManyHosts, AllPassAndEveryAddressIsKept) {
-  constexpr char kOne[] =
-      R"(<DUPMACAddressList><MACAddress Index="1" MAC="00-1A-2B-3C-4D-00"/></DUPMACAddressList>)";
   for (const bool fromOne : {true, true, true, false, false}) {
     std::filesystem::remove("dupmaclist.xml");
-    if (fromOne) sim::WriteFile("dupmaclist.xml", kOne);
-    std::vector<pid_t> hosts;
-    for (int host = 0; host < kHosts; ++host) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!GetParam()) support::AsIfTheFileSystemLacked({});
-        support::Component own;
-        const support::TestResult result =
-            own.Run("eth" + std::to_string(host), "dupMacTest", {{"retries", "0"}});
-        if (!result.Passed())
-          std::fprintf(stderr, "eth%d: %s: %s\n", host, result.message.c_str(), result.detail.c_str());
-        _exit(result.Passed() ? 0 : 1);
-      }
-      hosts.push_back(child);
-    }
-    int failed = 0;
-    for (const pid_t host : hosts) {
-      int status = 0;
-      failed += waitpid(host, &status, 0) != host || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    }
-    EXPECT_EQ(failed, 0) << (fromOne ? "from one entry" : "from none");
-    const XmlObject list(ReadWholeFile("dupmaclist.xml").value_or("<none/>"));
-    std::vector<std::string> kept;
-    for (const XmlObject* entry : list.FindMatchingObjects("MACAddress"))
-      kept.push_back(entry->GetAttributeValue("MAC"));
-    std::ranges::sort(kept);
-    std::vector<std::string> expected;
-    if (fromOne) expected.push_back("00-1A-2B-3C-4D-00");
-    for (int host = 0; host < kHosts; ++host) expected.push_back("00-1A-2B-3C-4D-6" + std::to_string(host));
-    EXPECT_EQ(kept, expected) << (fromOne ? "from one entry" : "from none");
+    if (fromOne) sim::WriteFile("dupmaclist.xml", kOneEntry);
+    const AtOnce round = RunAtOnce({.unnamedFiles = !GetParam()});
+    EXPECT_EQ(std::pair(round.passed.size(), round.failed), std::pair(size_t{kHosts}, 0))
+        << (fromOne ? "from one entry" : "from none");
+    EXPECT_EQ(round.kept, EveryAddress(fromOne)) << (fromOne ? "from one entry" : "from none");
   }
+}
+
+// Where the file system takes no locks, a host may lose the address of another that passed, and a host
+// whose list another replaced while it read it fails and says so. But the list ends whole, with no address
+// twice: one host's whole list replaces another's.
+TEST_P(DuplicateListOfManyHosts, WithoutLocksTheListEndsWhole) {
+  int lost = 0;
+  for (const bool fromOne : {true, true, true, false, false}) {
+    std::filesystem::remove("dupmaclist.xml");
+    if (fromOne) sim::WriteFile("dupmaclist.xml", kOneEntry);
+    const AtOnce round = RunAtOnce({.unnamedFiles = !GetParam(), .locks = true},
+                                   "./dupmaclist.xml: a list that was replaced while it was read");
+    EXPECT_EQ(round.failed, 0) << (fromOne ? "from one entry" : "from none");
+    const std::vector<std::string> every = EveryAddress(fromOne);
+    std::vector<std::string> strays;
+    std::ranges::set_difference(round.kept, every, std::back_inserter(strays));
+    EXPECT_THAT(strays, testing::IsEmpty()) << "twice, or from nowhere";
+    std::vector<std::string> missing;
+    std::ranges::set_difference(round.passed, round.kept, std::back_inserter(missing));
+    lost += static_cast<int>(missing.size());
+  }
+  RecordProperty("lost", lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutUnnamedFiles, DuplicateListOfManyHosts, testing::Bool(),
@@ -392,8 +440,8 @@ TEST_F(MacTests, DuplicateListIsMadeOnAFileSystemWithoutHardLinks) {
             "\n");
 }
 
-// Who holds the list locked while the test runs: another host that writes it, with a lock that goes with
-// its open file, or another user who may only read it, with a lock of his process, for ever or a while.
+// Who holds the list locked while the test runs: another host that writes it, or another user who may
+// only read it, for ever or a while.
 struct Holding {
   const char* who;
   bool foreign;
@@ -415,43 +463,16 @@ TEST_P(DuplicateListHeld, IsWaitedForTenSecondsAtMost) {
   std::filesystem::permissions(".", std::filesystem::perms::all);
   sim::WriteFile("dupmaclist.xml", kList);
   ASSERT_EQ(chmod("dupmaclist.xml", 0644), 0);
-  int pipes[2];
-  ASSERT_EQ(pipe(pipes), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (holding.foreign &&
-        setresuid(support::kForeignUser, support::kForeignUser, support::kForeignUser) != 0)
-      _exit(1);
-    const int list = open("dupmaclist.xml", holding.foreign ? O_RDONLY : O_RDWR);
-    struct flock lock {};
-    lock.l_type = holding.foreign ? F_RDLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (list < 0 || fcntl(list, holding.foreign ? F_SETLK : F_OFD_SETLK, &lock) != 0 ||
-        write(pipes[1], "l", 1) != 1)
-      _exit(2);
-    if (holding.held.count() == 0) pause();
-    // In real time: the machine's clock is not the other process's.
-    const timespec held = {static_cast<time_t>(holding.held.count() / 1000),
-                           static_cast<long>(holding.held.count() % 1000 * 1000000)};
-    clock_nanosleep(CLOCK_MONOTONIC, 0, &held, nullptr);
-    _exit(0);
-  }
-  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ended(&holder, [](const pid_t* child) {
-    kill(*child, SIGKILL);
-    waitpid(*child, nullptr, 0);
-  });
-  close(pipes[1]);
-  char locked = 0;
-  ASSERT_EQ(read(pipes[0], &locked, 1), 1) << "the list could not be locked";
-  close(pipes[0]);
+  const support::HeldLock lock(
+      "dupmaclist.xml",
+      holding.foreign ? support::HeldLock::Kind::kByAnotherUsersReader : support::HeldLock::Kind::kByAWriter,
+      holding.held);
 
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(Outcome(component, "dupMacTest"), holding.outcome);
   const auto waited = std::chrono::steady_clock::now() - started;
-  const auto least = holding.held.count() == 0 ? std::chrono::milliseconds(9900) : holding.held;
-  EXPECT_GE(waited, least - std::chrono::milliseconds(100));
+  const auto least = holding.held.count() == 0 ? std::chrono::milliseconds(10000) : holding.held;
+  EXPECT_GE(waited, least) << "the bound that the detail names has passed";
   EXPECT_LT(waited, least + std::chrono::seconds(5));
   if (holding.held.count() == 0) {
     EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), kList);
@@ -470,6 +491,60 @@ INSTANTIATE_TEST_SUITE_P(
                         "Error open file|./dupmaclist.xml: a file that readers held locked for over 10 s"},
                     Holding{"ReaderForASecond", true, std::chrono::milliseconds(1000), "passed"}),
     [](const testing::TestParamInfo<Holding>& holding) { return std::string(holding.param.who); });
+
+// Another user's lease on his list, held for ever, or let go when asked, and what dupMacTest comes to.
+struct Leasing {
+  const char* who;
+  support::ForeignLease::Kind kind;
+  bool letGoWhenAsked;
+  bool listed;  // Whether the list holds the adapter's address already.
+  const char* outcome;
+};
+
+class DuplicateListLeased : public MacTests, public testing::WithParamInterface<Leasing> {};
+
+// Another user's lease on the list would hold an open up until the kernel breaks it, 45 s by default. No
+// open waits for it: a list that his lease lets be read and that holds the address is read and left at
+// once; a list that must be written is waited for 10 seconds at most, as for a lock, and the failure says
+// what held it. A holder that lets go when asked holds nothing up.
+TEST_P(DuplicateListLeased, HoldsTheTestNoLongerThanTenSeconds) {
+  using namespace std::chrono_literals;
+  const Leasing& leasing = GetParam();
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  const std::string list = std::string(R"(<DUPMACAddressList><MACAddress Index="1" MAC=")") +
+                           (leasing.listed ? "00-1A-2B-3C-4D-5E" : "00-1A-2B-3C-4D-01") +
+                           R"("/></DUPMACAddressList>)";
+  std::filesystem::permissions(".", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  sim::WriteFile("dupmaclist.xml", list);
+  const support::Deadline deadline(30);
+  std::chrono::steady_clock::duration waited{};
+  {
+    const support::ForeignLease lease("dupmaclist.xml", leasing.kind, leasing.letGoWhenAsked);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Outcome(component, "dupMacTest", {{"retries", "0"}}), leasing.outcome);
+    waited = std::chrono::steady_clock::now() - started;
+  }
+  const bool held = std::string_view(leasing.outcome) != "passed";
+  EXPECT_GE(waited, held ? 10s : 0s);
+  EXPECT_LT(waited, held ? 11s : 1s);
+  if (held || leasing.listed) {
+    EXPECT_EQ(ReadWholeFile("dupmaclist.xml"), list);
+  } else {
+    EXPECT_THAT(ReadWholeFile("dupmaclist.xml").value_or(""),
+                testing::HasSubstr(R"(<MACAddress Index="2" MAC="00-1A-2B-3C-4D-5E"/>)"));
+  }
+}
+
+constexpr char kLeaseHeldTheList[] =
+    "Error open file|./dupmaclist.xml: a file that a lease of another process held for over 10 s";
+INSTANTIATE_TEST_SUITE_P(
+    ForReadingOrWriting, DuplicateListLeased,
+    testing::Values(
+        Leasing{"ForReadingAndListed", support::ForeignLease::Kind::kForReading, false, true, "passed"},
+        Leasing{"ForReading", support::ForeignLease::Kind::kForReading, false, false, kLeaseHeldTheList},
+        Leasing{"ForWriting", support::ForeignLease::Kind::kForWriting, false, true, kLeaseHeldTheList},
+        Leasing{"ForReadingLetGo", support::ForeignLease::Kind::kForReading, true, false, "passed"}),
+    [](const testing::TestParamInfo<Leasing>& leasing) { return std::string(leasing.param.who); });
 
 TEST_F(MacTests, AddressThatCannotBeRecordedFails) {
   std::filesystem::current_path("/proc");

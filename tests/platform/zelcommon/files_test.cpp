@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -289,15 +288,10 @@ TEST_F(Files, WhatAKilledReplacementLeftIsRemovedByTheNext) {
 // Runs the work in a child, on a file system with or without unnamed files; the child's exit code.
 template <class Work>
 int InChild(bool unnamedFiles, Work work) {
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return support::InChild([&] {
     if (!unnamedFiles) support::AsIfTheFileSystemLacked({});
-    _exit(work());
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return work();
+  });
 }
 
 // The name of its own that a replacement of the name, killed before its commit on a file system
@@ -314,12 +308,6 @@ std::string LeftBesideByAKill(const std::string& name) {
   return left.size() == 1 ? left.front() : "";
 }
 
-// Hides /proc from the process, as where it is not mounted. False when it cannot.
-bool WithoutProc() {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && !fs::exists("/proc/self/fd");
-}
-
 // Runs `work` in `processes` processes of their own at once, each where /proc is not mounted, and adds up
 // the failures that each counts; one that could not run counts 1000.
 int FailuresAtOnceWithoutProc(int processes, const std::function<int()>& work) {
@@ -329,7 +317,7 @@ int FailuresAtOnceWithoutProc(int processes, const std::function<int()>& work) {
     if (child < 0) return 1000;
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (!WithoutProc()) _exit(100);
+      if (!support::AsIfProcWereNotMounted()) _exit(100);
       _exit(std::min(work(), 99));
     }
     children.push_back(child);
@@ -410,13 +398,16 @@ TEST_F(Files, UpdatesAtOnceWithoutProcAllSucceed) {
   EXPECT_EQ(ReadWholeFile("list").value_or("").size(), size_t{kUpdaters * kUpdates});
 }
 
-// In a folder that anybody may write to, another user puts a folder, a file, a link and a FIFO of his own
-// under names that replacements of a name use beside it, beforehand. None of them makes a replacement
-// fail, and all of them stay his, as they were.
+// In a folder that anybody may write to, another user puts a folder, a file, a link, a FIFO of his own and
+// a hard link to a file of the component's user under names that replacements of a name use beside it,
+// beforehand. None of them makes a replacement fail, and all of them stay as they were, the hard link's
+// target with both its links.
 TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
   if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
   fs::permissions(".", fs::perms::all | fs::perms::sticky_bit);
   for (const char* name : {"component", "list"}) sim::WriteFile(name, "earlier");
+  sim::WriteFile("root's", "root's own");
+  ASSERT_EQ(chmod("root's", 0666), 0);  // Protected hard links let him link only what he may write.
   std::vector<std::string> planted;
   for (const char* name : {"component", "list", "new"}) {
     const std::string beside = LeftBesideByAKill(name);
@@ -434,20 +425,22 @@ TEST_F(Files, WhatAnotherUserPutsBesideANameBlocksNothingAndStaysHis) {
                         return 1;
                       for (size_t i = 0; i < planted.size(); ++i) {
                         const char* name = planted[i].c_str();
-                        const int made = i % 4 == 0   ? mkdir(name, 0777)
-                                         : i % 4 == 1 ? close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666))
-                                         : i % 4 == 2 ? symlink("/etc/shadow", name)
-                                                      : mkfifo(name, 0666);
+                        const int made = i % 5 == 0   ? mkdir(name, 0777)
+                                         : i % 5 == 1 ? close(open(name, O_WRONLY | O_CREAT | O_EXCL, 0666))
+                                         : i % 5 == 2 ? symlink("/etc/shadow", name)
+                                         : i % 5 == 3 ? mkfifo(name, 0666)
+                                                      : link("root's", name);
                         if (made != 0) return 2;
                       }
                       return 0;
                     }),
             0);
   const auto described = [&] {
-    std::vector<std::tuple<std::string, ino_t, uid_t>> all;
+    std::vector<std::tuple<std::string, ino_t, uid_t, nlink_t>> all;
     for (const std::string& name : planted) {
       struct stat status {};
-      all.emplace_back(name, lstat(name.c_str(), &status) == 0 ? status.st_ino : 0, status.st_uid);
+      all.emplace_back(name, lstat(name.c_str(), &status) == 0 ? status.st_ino : 0, status.st_uid,
+                       status.st_nlink);
     }
     return all;
   };
@@ -485,7 +478,7 @@ TEST_F(Files, ANewFileIsOpenToItsOwnerAloneUntilItHasItsName) {
     const mode_t mask = proc ? 022 : 027;
     EXPECT_EQ(InChild(false,
                       [&] {
-                        if (!proc && !WithoutProc()) return 9;
+                        if (!proc && !support::AsIfProcWereNotMounted()) return 9;
                         umask(mask);
                         const std::vector<std::string> before = ListDirectory(".");
                         for (const auto& [name, mode] :
@@ -534,6 +527,89 @@ TEST_F(Files, AFileMadeAfreshOverAnotherUsersHasTheUmasksPermissions) {
     ASSERT_EQ(chmod("theirs", 0666), 0);
   }
   umask(usual);
+}
+
+// How long the call took, in real time.
+template <class Call>
+std::chrono::milliseconds Timed(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// Another writer holds the file locked for ever: an update gives up only once its bound has passed, and
+// names no more than has passed.
+TEST_F(Files, AnUpdateGivesUpOnlyOnceTheBoundThatItNamesHasPassed) {
+  using namespace std::chrono_literals;
+  sim::WriteFile("list", "earlier");
+  const support::HeldLock lock("list", support::HeldLock::Kind::kByAWriter);
+  const std::pair<std::chrono::milliseconds, const char*> bounds[] = {
+      {1000ms, "1 s"}, {1500ms, "1 s"}, {300ms, "300 ms"}};
+  for (const auto& [bound, named] : bounds) {
+    std::string why;
+    std::optional<FileUpdate> update;
+    const std::chrono::milliseconds waited =
+        Timed([&] { update.emplace(FileUpdate::ByLinkRule("list", bound, &why)); });
+    EXPECT_EQ(update->Result(), FileUpdate::Reading::kBusy);
+    EXPECT_EQ(why, std::string("a file that other writers held for over ") + named);
+    EXPECT_GE(waited, bound);
+    EXPECT_LT(waited, bound + 500ms);
+  }
+}
+
+// Another user holds a lease on a file of his, which would hold an open up until the kernel breaks it, 45 s
+// by default. No open waits for it: what his lease for reading lets through is read at once, a file that
+// his lease for writing holds is tried again for 10 s, then given up and not waited for again, and an
+// update gives up on either once its bound has passed. A holder that lets go when asked holds nothing up.
+TEST_F(Files, AnotherUsersLeaseHoldsNoCallPastItsBound) {
+  using namespace std::chrono_literals;
+  using Kind = support::ForeignLease::Kind;
+  if (support::ForeignPlants().size() == 1) GTEST_SKIP() << "files cannot be given to another user here";
+  constexpr char kLeased[] = "a file that a lease of another process held for over ";
+  const support::Deadline deadline(60);
+  for (const char* name : {"list", "kept", "let go"}) sim::WriteFile(name, "his");
+  const auto updated = [](const char* name, std::string& why) {
+    return FileUpdate::ByLinkRule(name, 1000ms, &why).Result();
+  };
+  {
+    const support::ForeignLease lease("list", Kind::kForReading, false);
+    std::optional<std::string> read;
+    EXPECT_LT(Timed([&] { read = ReadByLinkRule("list"); }), 1s);
+    EXPECT_EQ(read, "his");
+    std::string why;
+    FileUpdate::Reading result{};
+    const std::chrono::milliseconds waited = Timed([&] { result = updated("list", why); });
+    EXPECT_EQ(result, FileUpdate::Reading::kBusy);
+    EXPECT_EQ(why, std::string(kLeased) + "1 s");
+    EXPECT_GE(waited, 1s);
+    EXPECT_LT(waited, 2s);
+  }
+  {
+    const support::ForeignLease lease("kept", Kind::kForWriting, false);
+    for (const bool first : {true, false}) {
+      std::string why;
+      std::optional<std::string> read = "not read";
+      const std::chrono::milliseconds waited = Timed([&] { read = ReadByLinkRule("kept", &why); });
+      EXPECT_EQ(std::pair(read, errno), std::pair(std::optional<std::string>(), EWOULDBLOCK)) << first;
+      EXPECT_EQ(why, std::string(kLeased) + "10 s") << first;
+      EXPECT_GE(waited, first ? 10s : 0s);
+      EXPECT_LT(waited, first ? 11s : 1s);
+    }
+  }
+  EXPECT_EQ(ReadByLinkRule("kept"), "his") << "once the lease has gone";
+  {
+    const support::ForeignLease lease("let go", Kind::kForWriting, true);
+    std::optional<std::string> read;
+    EXPECT_LT(Timed([&] { read = ReadByLinkRule("let go"); }), 1s);
+    EXPECT_EQ(read, "his");
+  }
+  {
+    const support::ForeignLease lease("let go", Kind::kForReading, true);
+    std::string why;
+    FileUpdate::Reading result{};
+    EXPECT_LT(Timed([&] { result = updated("let go", why); }), 1s);
+    EXPECT_EQ(result, FileUpdate::Reading::kRead) << why;
+  }
 }
 
 // Another of the host's threads may fork while an update, or a replacement, holds its lock: the child
@@ -640,7 +716,7 @@ TEST_F(Files, AnOvertakenRewriteWithoutProcTakesPermissionsAndAttributesFromOneF
     GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
   ASSERT_EQ(InChild(true,
                     [] {
-                      if (!WithoutProc()) return 1;
+                      if (!support::AsIfProcWereNotMounted()) return 1;
                       FileReplacement rewrite = FileReplacement::ByLinkRule("link");
                       if (!rewrite.Write("rewritten")) return 2;
                       if (rename("shared/later", "shared/list") != 0) return 3;
