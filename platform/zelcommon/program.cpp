@@ -53,6 +53,8 @@ struct Report {
   std::atomic<bool> ended = false;
   std::atomic<bool> exited = false;
   std::atomic<int> code = 0;  // the exit code, or the signal that killed it
+  // The keeper is about to collect the program: from then on the group's number may be another's.
+  std::atomic<bool> collecting = false;
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the report is shared between processes");
@@ -298,6 +300,7 @@ bool SetUpStreams(const std::array<int, 3>& streams) noexcept {
     const int number = sigwaitinfo(&launch.awaited, nullptr);
     if (number == kEndSignal) {
       kill(-program, SIGKILL);
+      report.collecting = true;
       TEMP_FAILURE_RETRY(waitpid(program, nullptr, 0));
       _exit(kNotRun);
     }
@@ -310,6 +313,7 @@ bool SetUpStreams(const std::array<int, 3>& streams) noexcept {
   report.exited = end.si_code == CLD_EXITED;
   report.code = end.si_status;
   report.ended = true;
+  report.collecting = true;
   TEMP_FAILURE_RETRY(waitpid(program, nullptr, 0));
   _exit(0);
 }
@@ -367,11 +371,12 @@ ProgramOutcome EndNotLearnt(const ChildProcess& keeper) {
 }
 
 // Kills the program's group, once it is known and while it is the program's: the keeper collects the
-// program only after it has killed the group itself, and until then the number stays the program's. In a
-// process namespace of its own, where its numbers are not the caller's, the group is the keeper's to end.
+// program only after it has killed the group itself and said so, and until then the number stays the
+// program's. In a process namespace of its own, where its numbers are not the caller's, the group is the
+// keeper's to end.
 void KillGroup(const ChildProcess& keeper, const Report& report) {
   const pid_t program = report.program;
-  if (program > 0 && report.keeper == keeper.Id() && !report.ended) kill(-program, SIGKILL);
+  if (program > 0 && report.keeper == keeper.Id() && !report.collecting) kill(-program, SIGKILL);
 }
 
 ProgramOutcome AwaitOutcome(ChildProcess& keeper, const Report& report, const ProgramCheck& endEarly) {

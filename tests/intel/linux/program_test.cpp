@@ -50,6 +50,18 @@ extern "C" int close(int descriptor) {
   return next(descriptor);
 }
 
+// Counts, while set, the signals that this process sends to process groups that are gone: once its number
+// is free again, such a signal would reach whatever group the system gives that number next.
+std::atomic<int>* signalsToGoneGroups = nullptr;
+
+extern "C" int kill(pid_t process, int number) {
+  const int result = static_cast<int>(syscall(SYS_kill, process, number));
+  if (signalsToGoneGroups != nullptr && getpid() == testProcess && process < -1 && result != 0 &&
+      errno == ESRCH)
+    ++*signalsToGoneGroups;
+  return result;
+}
+
 namespace {
 
 using testing::HasSubstr;
@@ -173,6 +185,21 @@ TEST_F(Program, TheChecksEndHoldsWhileTheKeeperOrTheProgramIsStopped) {
     std::remove("keeper");
   }
   close(output);
+}
+
+// Once the keeper has collected the program that the check ended, its group's number is free for the system
+// to give again: the caller sends it nothing more.
+TEST_F(Program, TheChecksEndSendsNothingToTheGroupOnceItIsGone) {
+  testProcess = getpid();
+  std::atomic<int> sent = 0;
+  signalsToGoneGroups = &sent;
+  const char* const words[] = {"sh", "-c", "exec sleep 1000", nullptr};
+  for (int run = 0; run < 20; ++run) {
+    const ProgramOutcome outcome = RunProgram(words, {}, [] { return true; });
+    EXPECT_EQ(outcome.exitCode, std::nullopt);
+  }
+  signalsToGoneGroups = nullptr;
+  EXPECT_EQ(sent, 0);
 }
 
 // Killed from outside, the keeper can tell nothing: the end is not taken for the program's, and what the
