@@ -115,12 +115,15 @@ DupMACTest::DupMACTest(NetworkDevice* adapter) : PersistentClass(kIdentity, adap
 bool DupMACTest::DoRun(const XmlObject& /*command*/) {
   const std::string& mac = Adapter().GetMacAddress();
   if (mac.size() != kMacAddressTextLength) return true;
+  // A lease that the glance waited for counts against the patience of the update.
+  const auto started = std::chrono::steady_clock::now();
   if (const std::optional<bool> verdict = VerdictAtAGlance(mac)) return *verdict;
 
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (std::chrono::milliseconds patience = kPatience;; patience = TimeLeft(deadline)) {
+  const auto deadline = started + kPatience;
+  for (bool first = true;; first = false) {
     std::string why;
-    FileUpdate update = FileUpdate::ByLinkRule(kListPath, patience, &why);
+    FileUpdate update = first ? FileUpdate::ByLinkRule(kListPath, kPatience, &why, started)
+                              : FileUpdate::ByLinkRule(kListPath, TimeLeft(deadline), &why);
     XmlObject list = LoadList(update, why);
     if (const std::optional<bool> verdict = Verdict(TimesListed(list, mac))) return *verdict;
 

@@ -176,8 +176,11 @@ class FileUpdate {
   // leaves them, when it cannot be opened or read whole; kBusy, with EWOULDBLOCK and a text for `why`,
   // when other updates, readers' locks or another process's lease held it for the whole `patience`: the
   // text says which, and names no more time than has passed ("a file that other writers held for over
-  // 10 s").
-  static FileUpdate ByLinkRule(const std::string& path, std::chrono::milliseconds patience, std::string* why);
+  // 10 s"). The patience counts from `since`, so that a caller that waited for the file before, to read it
+  // at a glance, waits no longer in all.
+  static FileUpdate ByLinkRule(
+      const std::string& path, std::chrono::milliseconds patience, std::string* why,
+      std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
 
   FileUpdate(FileUpdate&&) noexcept = default;
   FileUpdate& operator=(FileUpdate&&) = delete;

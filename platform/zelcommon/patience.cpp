@@ -22,8 +22,8 @@ namespace __attribute__((visibility("hidden"))) patience {
 
   }  // namespace
 
-  Patience::Patience(std::chrono::milliseconds bound)
-      : bound_(bound), deadline_(std::chrono::steady_clock::now() + bound) {}
+  Patience::Patience(std::chrono::milliseconds bound, std::chrono::steady_clock::time_point since)
+      : bound_(bound), deadline_(since + bound) {}
 
   bool Patience::PauseBeforeNextTry() {
     const auto now = std::chrono::steady_clock::now();

@@ -17,7 +17,9 @@ namespace __attribute__((visibility("hidden"))) patience {
   // patience began, and the last pause ends on it, so that a try is given up only once the bound has passed.
   class Patience {
    public:
-    explicit Patience(std::chrono::milliseconds bound);
+    // The bound counts from `since`: a wait that began before the patience does counts against it.
+    explicit Patience(std::chrono::milliseconds bound,
+                      std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
 
     // Pauses before the next try; false, without pausing, once the bound has passed.
     bool PauseBeforeNextTry();

@@ -246,8 +246,8 @@ Try TryToHold(const std::string& path, std::string* why) {
 }  // namespace
 
 FileUpdate FileUpdate::ByLinkRule(const std::string& path, std::chrono::milliseconds patience,
-                                  std::string* why) {
-  patience::Patience waiting(patience);
+                                  std::string* why, std::chrono::steady_clock::time_point since) {
+  patience::Patience waiting(patience, since);
   for (;;) {
     if (why) why->clear();
     Try held = TryToHold(path, why);

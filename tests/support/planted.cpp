@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,8 @@ int leased = -1;  // The holder's leased file.
 
 void LetGo(int /*signal*/) { fcntl(leased, F_SETLEASE, F_UNLCK); }
 
+void TurnToReading(int /*signal*/) { fcntl(leased, F_SETLEASE, F_RDLCK); }
+
 }  // namespace
 
 ForeignLease::ForeignLease(const fs::path& file, Kind kind, bool letGoWhenAsked)
@@ -154,10 +157,17 @@ ForeignLease::ForeignLease(const fs::path& file, Kind kind, bool letGoWhenAsked)
              [&] {
                // A lease is the owner's.
                std::signal(SIGIO, letGoWhenAsked ? LetGo : SIG_IGN);
-               leased = open(file.c_str(), kind == Kind::kForReading ? O_RDONLY : O_RDWR);
-               return chown(file.c_str(), kForeignUser, static_cast<gid_t>(-1)) == 0 &&
-                      setresuid(kForeignUser, kForeignUser, kForeignUser) == 0 && leased >= 0 &&
-                      fcntl(leased, F_SETLEASE, kind == Kind::kForReading ? F_RDLCK : F_WRLCK) == 0;
+               // A lease for reading needs a file that is open for reading only.
+               leased = open(file.c_str(), kind == Kind::kForWriting ? O_RDWR : O_RDONLY);
+               if (chown(file.c_str(), kForeignUser, static_cast<gid_t>(-1)) != 0 ||
+                   setresuid(kForeignUser, kForeignUser, kForeignUser) != 0 || leased < 0 ||
+                   fcntl(leased, F_SETLEASE, kind == Kind::kForReading ? F_RDLCK : F_WRLCK) != 0)
+                 return false;
+               if (kind != Kind::kForWritingThenForReading) return true;
+               std::signal(SIGALRM, TurnToReading);
+               const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kLeaseTurned);
+               const itimerval turn = {{}, {seconds.count(), (kLeaseTurned - seconds).count() * 1000}};
+               return setitimer(ITIMER_REAL, &turn, nullptr) == 0;
              },
              {}) {}
 

@@ -81,10 +81,13 @@ class HeldLock : public Holder {
 // Another user's lease on a file, which it gives to him: for reading, which lets others read the file
 // but not open it for writing, or for writing, which lets nobody open it. Held for ever (the kernel
 // breaks it after /proc/sys/fs/lease-break-time, 45 s by default), or let go as soon as another process
-// asks for the file, as a well-behaved holder does.
+// asks for the file, as a well-behaved holder does. A lease for writing then for reading is one for
+// writing that he turns into one for reading after kLeaseTurned, as a holder does who lets the file be read
+// at last.
+inline constexpr std::chrono::milliseconds kLeaseTurned{9000};
 class ForeignLease : public Holder {
  public:
-  enum class Kind { kForReading, kForWriting };
+  enum class Kind { kForReading, kForWriting, kForWritingThenForReading };
   ForeignLease(const std::filesystem::path& file, Kind kind, bool letGoWhenAsked);
 };
 

@@ -540,6 +540,9 @@ constexpr char kLeaseHeldTheList[] =
 INSTANTIATE_TEST_SUITE_P(
     ForReadingOrWriting, DuplicateListLeased,
     testing::Values(
+        // The wait to read the list at a glance and the wait to update it are one wait.
+        Leasing{"ForWritingThenForReading", support::ForeignLease::Kind::kForWritingThenForReading, false,
+                false, kLeaseHeldTheList},
         Leasing{"ForReadingAndListed", support::ForeignLease::Kind::kForReading, false, true, "passed"},
         Leasing{"ForReading", support::ForeignLease::Kind::kForReading, false, false, kLeaseHeldTheList},
         Leasing{"ForWriting", support::ForeignLease::Kind::kForWriting, false, true, kLeaseHeldTheList},
