@@ -265,27 +265,37 @@ using namespace linkrule;
 
 namespace {
 
-// The files that another process's lease has held for a whole bound. Each is tried once, not waited for
-// again, until it has opened: a lease that is never let go costs the process one wait, not one for each
-// reading.
+// The files that another process's lease has held for a whole bound. Each is then waited for briefly, not
+// for the whole bound again, until it has opened: a lease that is never let go costs the process one wait,
+// not one for each reading, and a holder that lets go when asked still holds nothing up. A file is known
+// by its change time too: a new file that is given the number of one that has gone is not that one.
 class LeasesOutlasted {
  public:
-  bool Has(const FileIdentity& file) {
+  bool Has(const struct stat& status) {
     const std::lock_guard lock(mutex_);
-    return std::ranges::find(files_, file) != files_.end();
+    return std::ranges::find(files_, Seen(status)) != files_.end();
   }
-  void Add(const FileIdentity& file) {
+  void Add(const struct stat& status) {
     const std::lock_guard lock(mutex_);
-    if (std::ranges::find(files_, file) == files_.end()) files_.push_back(file);
+    if (std::ranges::find(files_, Seen(status)) == files_.end()) files_.push_back(Seen(status));
   }
-  void Remove(const FileIdentity& file) {
+  void Remove(const struct stat& status) {
     const std::lock_guard lock(mutex_);
-    std::erase(files_, file);
+    std::erase_if(files_, [&](const File& file) { return file.identity == IdentityOf(status); });
   }
 
  private:
+  struct File {
+    FileIdentity identity;
+    std::pair<time_t, long> changed;
+    bool operator==(const File&) const = default;
+  };
+  static File Seen(const struct stat& status) {
+    return {IdentityOf(status), {status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
+  }
+
   std::mutex mutex_;
-  std::vector<FileIdentity> files_;
+  std::vector<File> files_;
 };
 
 // Never destroyed: the host's threads may open files while the process exits.
@@ -304,16 +314,19 @@ FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode, s
     if (!destination || !IsUsable(*destination, why)) return FileDescriptor();
 
     FileDescriptor file = OpenLookedAt(*destination, flags, mode, why);
-    const FileIdentity looked = IdentityOf(destination->status);
+    const struct stat& looked = destination->status;
     if (file.IsOpen() || errno != EWOULDBLOCK || !destination->Exists()) {
       if (file.IsOpen() && destination->Exists()) Outlasted().Remove(looked);
       if (file.IsOpen() && (flags & O_TRUNC) && ftruncate(file.Get(), 0) != 0) return FileDescriptor();
       return file;
     }
-    if (!waiting) waiting.emplace(patience::kLeaseBound);
-    if (Outlasted().Has(looked) || !waiting->PauseBeforeNextTry()) {
+    if (!waiting)
+      waiting.emplace(Outlasted().Has(looked) ? patience::kLeaseOutlastedBound : patience::kLeaseBound);
+    if (!waiting->PauseBeforeNextTry()) {
       Outlasted().Add(looked);
-      Refuse(why, waiting->HeldOverTheBound(patience::kLeaseHeld), EWOULDBLOCK);
+      // What the earlier wait found, in this wait that was brief.
+      Refuse(why, patience::Patience(patience::kLeaseBound).HeldOverTheBound(patience::kLeaseHeld),
+             EWOULDBLOCK);
       return FileDescriptor();
     }
   }

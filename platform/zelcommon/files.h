@@ -62,7 +62,7 @@ inline constexpr int kLinksFollowed = 8;
 // and the descriptor blocks as usual for reads and writes. Another process's lease on the file, which
 // would hold an open up until the kernel breaks it, makes each try fail at once: the file is tried again
 // for 10 s, then given up, with EWOULDBLOCK and a text for `why` that says what held it; a file that a
-// lease has held so long is tried once, not waited for again, until it has opened.
+// lease has held so long is waited for 200 ms at most, not the whole bound again, until it has opened.
 FileDescriptor OpenByLinkRule(const std::string& path, int flags, mode_t mode = 0666,
                               std::string* why = nullptr);
 

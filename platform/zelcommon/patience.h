@@ -11,6 +11,9 @@ namespace __attribute__((visibility("hidden"))) patience {
   // How long an open waits for another process's lease on the file, which would hold it up until the
   // lease is broken, 45 s by default: each try fails at once (EWOULDBLOCK), and is made again.
   inline constexpr std::chrono::seconds kLeaseBound{10};
+  // How long a file is waited for whose lease has already held it for a whole kLeaseBound: long enough for
+  // a holder who lets go when asked.
+  inline constexpr std::chrono::milliseconds kLeaseOutlastedBound{200};
 
   // Tries again after pauses in real time, whatever the process's own sleeps do, that grow from a
   // millisecond to 50. The one rule: another try is due for as long as the bound has not passed since the

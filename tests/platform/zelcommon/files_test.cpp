@@ -559,8 +559,9 @@ TEST_F(Files, AnUpdateGivesUpOnlyOnceTheBoundThatItNamesHasPassed) {
 
 // Another user holds a lease on a file of his, which would hold an open up until the kernel breaks it, 45 s
 // by default. No open waits for it: what his lease for reading lets through is read at once, a file that
-// his lease for writing holds is tried again for 10 s, then given up and not waited for again, and an
-// update gives up on either once its bound has passed. A holder that lets go when asked holds nothing up.
+// his lease for writing holds is tried again for 10 s, then given up and not waited for so long again, and
+// an update gives up on either once its bound has passed. A holder that lets go when asked holds nothing
+// up, also after another's lease has outlasted a wait.
 TEST_F(Files, AnotherUsersLeaseHoldsNoCallPastItsBound) {
   using namespace std::chrono_literals;
   using Kind = support::ForeignLease::Kind;
@@ -595,6 +596,14 @@ TEST_F(Files, AnotherUsersLeaseHoldsNoCallPastItsBound) {
       EXPECT_GE(waited, first ? 10s : 0s);
       EXPECT_LT(waited, first ? 11s : 1s);
     }
+  }
+  {
+    // The lease that outlasted a wait has gone, and a holder who lets go when asked has taken another.
+    const support::ForeignLease lease("kept", Kind::kForWriting, true);
+    std::string why;
+    std::optional<std::string> read;
+    EXPECT_LT(Timed([&] { read = ReadByLinkRule("kept", &why); }), 1s);
+    EXPECT_EQ(read, "his") << why;
   }
   EXPECT_EQ(ReadByLinkRule("kept"), "his") << "once the lease has gone";
   {
