@@ -67,6 +67,8 @@ void OnInterrupt(int signal) {
   errno = savedErrno;
 }
 
+void OnInterruptBeforeTheTests(int signal) { StopAtOnce(signal); }
+
 // The host's writes report a reader that has gone; the programs that it starts get the default back.
 void OnBrokenPipe(int /*signal*/) {}
 
@@ -178,12 +180,27 @@ void Console::SettleStandardStreams() {
   sigaction(SIGPIPE, &action, nullptr);
 }
 
+void Console::StopAtInterrupt() {
+  if (getpid() != 1) return;  // The signals' defaults do that.
+  struct sigaction action {};
+  action.sa_handler = OnInterruptBeforeTheTests;
+  sigemptyset(&action.sa_mask);
+  for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
+  for (const int interrupt : kInterrupts) {
+    struct sigaction current {};
+    if (sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+      sigaction(interrupt, &action, nullptr);
+  }
+}
+
 Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDOUT_FILENO)) {
   if (FileDescriptor own = OpenedAnew(input_.Get()); own.IsOpen()) {
+    shared_ = std::move(input_);
     input_ = std::move(own);
     inputOfItsOwn_ = true;
   }
   terminal_ = isatty(input_.Get()) != 0;
+  if (terminal_) shared_ = FileDescriptor();
   lookahead_ = Lookahead(input_.Get());
   std::ignore = std::freopen("/dev/null", "r", stdin);
   dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -202,7 +219,8 @@ Console::Input Console::ReadMore(size_t most) {
   }
   lookahead_.Settle();
   const InterruptsHeld held;
-  pollfd waits[] = {{.fd = input_.Get(), .events = POLLIN}, {.fd = wakeUpReader, .events = POLLIN}};
+  const int input = shared_.IsOpen() ? shared_.Get() : input_.Get();
+  pollfd waits[] = {{.fd = input, .events = POLLIN}, {.fd = wakeUpReader, .events = POLLIN}};
   while (!InterruptsHeld::OneCame()) {
     for (pollfd& wait : waits) wait.revents = 0;
     if (ppoll(waits, std::size(waits), nullptr, &held.Before()) < 0 && errno != EINTR) return Input::kEnd;
@@ -244,6 +262,12 @@ ssize_t Console::ReadWhatIsThere(size_t most) {
     } else if (!inBlocks) {
       size = 1;  // The wait has found one byte at least.
     }
+  }
+  // A datagram is read whole, however long: what a read leaves of it is lost.
+  if (inBlocks && !terminal_) {
+    if (const ssize_t record = recv(input_.Get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        record > 0)
+      size = static_cast<size_t>(record);
   }
   const size_t before = unread_.size();
   unread_.resize(before + size);

@@ -29,6 +29,10 @@ class Console {
   // that no file that the process opens takes its number, and lets a write to a pipe that nobody reads
   // fail (EPIPE) instead of ending the process with SIGPIPE.
   static void SettleStandardStreams();
+  // Before anything else too: in the first process of a PID namespace, which a signal at its default does not
+  // end, a Ctrl-C, quit, SIGTERM or SIGHUP that the caller does not ignore ends the process at once with the
+  // status 128 + the signal, as the signal ends any other process. DeferInterrupt takes over from it.
+  static void StopAtInterrupt();
 
   Console();
   Console(const Console&) = delete;
@@ -62,11 +66,11 @@ class Console {
  private:
   enum class Input { kMore, kEnd, kInterrupted };
 
-  // Waits for input and adds to unread_ what there is, up to `most` bytes and the end of a line; never
-  // waits once an interrupt has come.
+  // Waits for input and adds to unread_ what there is, up to `most` bytes and the end of a line, or a whole
+  // datagram; never waits once an interrupt has come.
   Input ReadMore(size_t most);
-  // As read() into unread_, but takes only what is there, and no more than up to the end of a line: -1
-  // with EAGAIN or EINTR when there is nothing after all.
+  // As read() into unread_, but takes only what is there, and no more than up to the end of a line or a
+  // whole datagram: -1 with EAGAIN or EINTR when there is nothing after all.
   ssize_t ReadWhatIsThere(size_t most);
   [[noreturn]] void RefuseTheLine();
   // Gives back to the input what it can of the line that an interrupt came in the middle of.
@@ -74,6 +78,9 @@ class Console {
 
   FileDescriptor input_;
   bool inputOfItsOwn_ = false;  // A description of its own, which does not block.
+  // The caller's, waited on in place of a FIFO's own description: a FIFO opened once its writers have gone
+  // never shows the end of the input.
+  FileDescriptor shared_;
   bool terminal_ = false;
   Lookahead lookahead_;
   FileDescriptor output_;

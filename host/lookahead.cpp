@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string_view>
+#include <tuple>
 
 namespace host {
 namespace {
@@ -61,6 +62,7 @@ Lookahead::Lookahead(int input) : input_(input), kind_(Kind::kNone) {
       kind_ = Kind::kSocket;
   } else if (lseek(input, 0, SEEK_CUR) >= 0) {
     kind_ = Kind::kFile;
+    file_ = true;
   }
   if (kind_ == Kind::kNone) return;
   owed.input = input;
@@ -127,6 +129,9 @@ void Lookahead::GiveBack(size_t count) {
   while (!owed.bytes.compare_exchange_weak(owes, owes - std::min(owes, count))) {
   }
   givenOut_ -= std::min(givenOut_, count);
+  // Taken already: the start of a line longer than what was looked at, or read after a look failed.
+  if (const size_t taken = count - std::min(owes, count); file_ && taken > 0)
+    std::ignore = lseek(input_, -static_cast<off_t>(taken), SEEK_CUR);
 }
 
 // With the signals held back, so that the bytes are taken before a handler can end the process.

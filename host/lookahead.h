@@ -35,8 +35,9 @@ class Lookahead {
   // until the next Settle().
   void GiveOut(size_t count, std::string& line);
 
-  // Of what was given out last, the `count` bytes that the host does not use after all: the input no
-  // longer owes those of them that it has not yet settled.
+  // Of what the host has read of its input last, the `count` bytes that it does not use after all: the input
+  // no longer owes those of them that it has not yet settled, and a file's offset is set back over the
+  // others, whether they were looked at or read.
   void GiveBack(size_t count);
 
   // Takes from the input what has been given out. The host settles before it waits and before it ends.
@@ -53,6 +54,7 @@ class Lookahead {
 
   int input_;
   Kind kind_;
+  bool file_ = false;          // Also once a look has failed.
   FileDescriptor copyReader_;  // The pipe that a pipe's content is copied into.
   FileDescriptor copyWriter_;
   std::string seen_;

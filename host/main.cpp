@@ -117,6 +117,7 @@ ExitStatus Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   host::Console::SettleStandardStreams();
+  host::Console::StopAtInterrupt();
   try {
     return host::Main(argc, argv);
   } catch (const std::exception& error) {

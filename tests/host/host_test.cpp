@@ -243,18 +243,28 @@ TEST(HostXml, AnInterruptAsTheHostGoesToWaitTakesNoFurtherLine) {
   EXPECT_THAT(result.out, MatchesRegex("status 1 after [0-2]s\n<diagVersion>[^\n]*\n")) << result;
 }
 
-// The interrupt comes once the host has seen a whole line in its piped input, before it has taken it: the
-// line is no command, and it is left for the next reader of the input.
+// The interrupt comes once the host has seen a whole line in its piped input, or, in a file, part of a line
+// longer than it looks at in one go, before it has taken the line: the line is no command, and it is left
+// whole for the next reader of the input.
 TEST(HostXml, ALineSeenWhenTheInterruptComesIsLeftForTheNextReader) {
   constexpr char kScript[] = R"sh(
-      printf '<getDiagVersion/>\n<id/>\n' | {
-        LD_PRELOAD="$1" LANPROBE_SIGNAL_AT_TEE="1:$2" ASAN_OPTIONS=verify_asan_link_order=0 "$0" xml
-        echo "status $?"; "$0" xml; echo "status $?"; })sh";
-  const auto result = support::RunProgram(
-      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
-       support::BuildPath("lib/libpoll_hooks.so"), std::to_string(SIGTERM)});
-  EXPECT_THAT(result.out, MatchesRegex("status 1\n<diagVersion>[^\n]*\n<idResult>[^\n]*\nstatus 0\n"))
-      << result;
+      host=$0 preload=$1 hook=$2; printf '<getDiagVersion/>%s\n<id/>\n' "$4" >in
+      both() {
+        env LD_PRELOAD="$preload" "$hook" ASAN_OPTIONS=verify_asan_link_order=0 "$host" xml; echo "status $?"
+        "$host" xml; echo "status $?"; }
+      if [ "$3" = pipe ]; then cat in | both; else both <in; fi)sh";
+  const std::tuple<const char*, std::string, std::string> kCases[] = {
+      {"pipe", "LANPROBE_SIGNAL_AT_TEE=1:" + std::to_string(SIGTERM), ""},
+      {"file", "LANPROBE_SIGNAL_AT_POLL=2:" + std::to_string(SIGTERM), std::string(5000, ' ')},
+  };
+  const support::ScratchDirectory scratch;
+  for (const auto& [through, hook, padding] : kCases) {
+    const auto result = support::RunProgram(
+        {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host"),
+         support::BuildPath("lib/libpoll_hooks.so"), hook, through, padding});
+    EXPECT_THAT(result.out, MatchesRegex("status 1\n<diagVersion>[^\n]*\n<idResult>[^\n]*\nstatus 0\n"))
+        << through << result;
+  }
 }
 
 // The operator types a line and interrupts 150 ms later, while the host, paused by a preload, has seen the
@@ -474,6 +484,26 @@ TEST(HostRun, ASecondInterruptOfAnyKindStopsAtOnce) {
   }
 }
 
+// An interrupt before any test has begun ends the host as the signal does by default, with nothing to put
+// back; so it does where the host is the first process of a PID namespace, which a signal at its default
+// leaves running.
+TEST(HostRun, AnInterruptBeforeTheTestsEndsTheHostAlsoAsTheFirstProcessOfANamespace) {
+  const std::vector<std::string> kFirstOfANamespace = {"unshare", "--pid", "--fork"};
+  for (const char* signal : {"INT", "TERM"}) {
+    const support::ScopedVariable early("SAMPLE_IDENTIFICATION", "raise:" + std::string(signal));
+    for (const bool first : {false, true}) {
+      std::vector<std::string> command = {support::SimPath(), "--"};
+      if (first) command.insert(command.end(), kFirstOfANamespace.begin(), kFirstOfANamespace.end());
+      command.insert(command.end(),
+                     {"env", "--default-signal=INT,QUIT", support::BuildPath("sample/bin/lanprobe-host"),
+                      "run", "card0", "scripted"});
+      const auto result = support::RunProgram(command);
+      EXPECT_EQ(result.status, 128 + (signal[0] == 'I' ? SIGINT : SIGTERM)) << signal << first << result;
+      EXPECT_EQ(result.out, "") << signal << first;
+    }
+  }
+}
+
 // What the caller ignores stays ignored: Ctrl-C and quit, which a shell without job control ignores for a job
 // that it starts in the background, and SIGHUP, which nohup ignores. SIGTERM is taken all the same.
 TEST(HostRun, InterruptsThatTheCallerIgnoresStayIgnored) {
@@ -606,8 +636,9 @@ TEST(HostRun, WithoutAReaderOfItsResultsTheHostEndsTheTestAndSkipsTheRest) {
   EXPECT_THAT(result.err, HasSubstr("lanprobe-host: standard output: Broken pipe"));
 }
 
-// Hosts that read one input in turn, each through a file, a pipe or a socket: each takes the lines that it
-// uses and no more, whether it stops at the end of its questions, after an interrupt or at once.
+// Hosts that read one input in turn, each through a file, a pipe, a FIFO or a socket: each takes the lines
+// that it uses and no more, whether it stops at the end of its questions, after an interrupt or at once. The
+// FIFO's writer is gone before the second host starts: that host still finds the end of its input.
 TEST(HostInput, HostsThatShareAnInputEachTakeOnlyTheLinesThatTheyUse) {
   // $0 is the host, the other arguments are the first host's; the second answers `xml`.
   constexpr char kInTurn[] = R"("$0" "$@"; echo "status $?"; "$0" xml; echo "status $?")";
@@ -617,6 +648,7 @@ TEST(HostInput, HostsThatShareAnInputEachTakeOnlyTheLinesThatTheyUse) {
       case $through in
         file) exec sh -c "$0" "$@" ;;
         pipe) cat | sh -c "$0" "$@" ;;
+        fifo) exec 3<&0; mkfifo in; cat <&3 >in & exec 3<&- <in; exec sh -c "$0" "$@" ;;
         socket) exec perl -MSocket -e '
             socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or die $!;
             { local $/; syswrite($ours, <STDIN>) or die $!; }
@@ -637,17 +669,34 @@ TEST(HostInput, HostsThatShareAnInputEachTakeOnlyTheLinesThatTheyUse) {
        runTest + "raise:TERM:INT'/>\n<getDiagVersion/>\n",
        "<idResult>[^\n]*\nstatus 130\n<diagVersion>[^\n]+\nstatus 0\n"},
   };
-  for (const char* through : {"file", "pipe", "socket"}) {
+  const support::ScratchDirectory scratch;
+  for (const char* through : {"file", "pipe", "fifo", "socket"}) {
     for (const auto& [first, input, out] : kCases) {
-      std::vector<std::string> command = {"env",    "--default-signal=INT,QUIT",
-                                          "sh",     "-c",
-                                          kThrough, kInTurn,
-                                          through,  support::BuildPath("sample/bin/lanprobe-host")};
+      std::vector<std::string> command = {"timeout", "60",
+                                          "env",     "--default-signal=INT,QUIT",
+                                          "sh",      "-c",
+                                          kThrough,  kInTurn,
+                                          through,   support::BuildPath("sample/bin/lanprobe-host")};
       command.insert(command.end(), first.begin(), first.end());
       const auto result = support::RunProgram(command, input);
       EXPECT_THAT(result.out, MatchesRegex(out)) << through << " " << first.back() << result;
+      std::filesystem::remove("in");
     }
   }
+}
+
+// A socket that keeps its records apart gives each whole to one read, whose rest a shorter read would lose:
+// a record longer than a block is a line all the same, and the next record the next line.
+TEST(HostInput, ARecordOfASocketIsTakenWholeHoweverLong) {
+  constexpr char kRecords[] = R"(
+      socketpair(my $ours, my $theirs, AF_UNIX, SOCK_SEQPACKET, 0) or die $!;
+      send($ours, "<getDiagVersion/>" . (" " x 5000) . "\n", 0) or die $!;
+      send($ours, "<id/>\n", 0) or die $!;
+      close $ours; open(STDIN, "<&", $theirs) or die $!; exec @ARGV)";
+  const auto result = support::RunProgram({"timeout", "60", "perl", "-MSocket", "-e", kRecords,
+                                           support::BuildPath("sample/bin/lanprobe-host"), "xml"});
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_THAT(result.out, MatchesRegex("<diagVersion>[^\n]*\n<idResult>[^\n]*\n")) << result;
 }
 
 // A line has a bound, its line end aside. Past it, the host says so and stops with 2; at a question, the

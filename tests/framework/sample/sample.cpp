@@ -2,7 +2,8 @@
 //
 // It finds "card0", on the interface "eth1", with the tests "scripted" and "silent" and the diagnoses
 // "advice" and "moody"; and "card1", which has nothing. Hooks report themselves as "Hook" log entries.
-// The variable SAMPLE_IDENTIFICATION names what identifying a card throws.
+// The variable SAMPLE_IDENTIFICATION names what identifying a card throws, or the signals that it raises
+// ("raise:INT").
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,11 @@ class Card : public PersistentClass<Card, Device> {
   void DeviceAction(XmlObject& command) override { WriteEventLog("Hook", command.GetContent()); }
 
   void DoID(XmlObject& deviceXml, bool /*catalog*/) override {
-    if (const char* action = std::getenv("SAMPLE_IDENTIFICATION")) ThrowIfAsked(action);
+    if (const char* action = std::getenv("SAMPLE_IDENTIFICATION")) {
+      ThrowIfAsked(action);
+      if (std::string_view(action).starts_with("raise:"))
+        RaiseEach(action + std::string_view("raise:").size());
+    }
     if (GetName() == "card1") return;
     AddTestAndId(new ScriptedTest("scripted", this, true), deviceXml);
     AddTestAndId(new ScriptedTest("silent", this, false), deviceXml);
