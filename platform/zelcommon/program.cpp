@@ -33,10 +33,15 @@ namespace {
 constexpr std::chrono::milliseconds kCheckPeriod{20};
 constexpr int kNotRun = 127;  // as a shell says it
 
-// Tells the keeper to kill the program's group and then itself. Its parent's death sends it too.
+// Tells the keeper to kill the program's group and then itself.
 constexpr int kEndSignal = SIGTERM;
+// What the death of the keeper's parent, the thread that started it, sends it, after which it ends as for
+// kEndSignal. Of all signals only this one also continues a keeper that is stopped, by a debugger say,
+// which would otherwise leave the program running on after the host. Sent by the dying thread, it comes
+// from the host's process; one from anyone else (a shell's kill -CONT after its kill -STOP) only continues.
+constexpr int kParentGoneSignal = SIGCONT;
 // What the keeper waits for; it leaves them at their default, and the program gets the host's back.
-constexpr std::array kKeepersSignals = {SIGCHLD, kEndSignal};
+constexpr std::array kKeepersSignals = {SIGCHLD, kEndSignal, kParentGoneSignal};
 
 // The steps of a start that the system may refuse.
 enum class Step : int { kNone, kInput, kMemory, kKeeper, kStreams, kProcess, kProgram };
@@ -113,6 +118,7 @@ struct Launch {
   sigset_t awaited;
   // The host's command line, which the keeper would show as its own; empty when unknown.
   iovec commandLine;
+  pid_t host;  // the process ID of the host, as the keeper sees it
   Report* report;
 };
 
@@ -277,7 +283,7 @@ bool SetUpStreams(const std::array<int, 3>& streams) noexcept {
     SetAction(kKeepersSignals[i], SIG_DFL);
   }
   // Only now: a signal of the parent's death that came before would have been dropped with the host's.
-  prctl(PR_SET_PDEATHSIG, kEndSignal);
+  prctl(PR_SET_PDEATHSIG, kParentGoneSignal);
   if (self.ParentGone()) _exit(kNotRun);
   if (!SetUpStreams(launch.streams)) {
     Refuse(report, Step::kStreams, errno);
@@ -297,8 +303,10 @@ bool SetUpStreams(const std::array<int, 3>& streams) noexcept {
 
   siginfo_t end{};
   for (;;) {
-    const int number = sigwaitinfo(&launch.awaited, nullptr);
-    if (number == kEndSignal) {
+    siginfo_t sent{};
+    const int number = sigwaitinfo(&launch.awaited, &sent);
+    if (number == kEndSignal ||
+        (number == kParentGoneSignal && (sent.si_pid == launch.host || self.ParentGone()))) {
       kill(-program, SIGKILL);
       report.collecting = true;
       TEMP_FAILURE_RETRY(waitpid(program, nullptr, 0));
@@ -420,6 +428,7 @@ ProgramOutcome RunProgram(const char* const* words, const ProgramStreams& stream
   sigemptyset(&launch.awaited);
   for (const int number : kKeepersSignals) sigaddset(&launch.awaited, number);
   launch.commandLine = CommandLineArea();
+  launch.host = getpid();
   const SharedReport report;
   if (report.Get() == nullptr) return Refused(Step::kMemory, errno);
   launch.report = report.Get();

@@ -217,6 +217,42 @@ TEST_F(Program, AKeeperKilledFromOutsideIsAnEndNotLearntAndLeavesNothingRunning)
   kill(own, SIGKILL);
 }
 
+// A host killed outright while the keeper is stopped (by a debugger, say) leaves nothing running: the
+// death that the keeper is told of continues it, and it ends the program's group.
+TEST_F(Program, AHostKilledWhileItsKeeperIsStoppedLeavesNothingRunning) {
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    const char* const words[] = {
+        "sh", "-c",
+        "sleep 1000 & echo $! >own; echo $PPID >keeper.new; mv keeper.new keeper; kill -STOP $PPID; wait",
+        nullptr};
+    RunProgram(words);
+    _exit(0);
+  }
+  pid_t keeper = 0;
+  std::string facts;
+  for (int waited = 0; waited < 5000 && facts.find(") T") == std::string::npos; waited += 10) {
+    poll(nullptr, 0, 10);
+    if (keeper == 0 && !(std::ifstream("keeper") >> keeper)) continue;
+    std::ifstream stat("/proc/" + std::to_string(keeper) + "/stat");
+    std::getline(stat, facts);
+  }
+  ASSERT_THAT(facts, HasSubstr(") T"));
+  kill(host, SIGKILL);
+  waitpid(host, nullptr, 0);
+  pid_t own = 0;
+  ASSERT_TRUE(std::ifstream("own") >> own);
+  for (int waited = 0; waited < 2000 && (IsRunning(keeper) || IsRunning(own)); waited += 10)
+    poll(nullptr, 0, 10);
+  EXPECT_FALSE(IsRunning(keeper));
+  EXPECT_FALSE(IsRunning(own));
+  kill(keeper, SIGKILL);
+  kill(own, SIGKILL);
+  std::remove("keeper");
+  std::remove("own");
+}
+
 // With no descriptor left, or one: the start is refused, and says what was refused and why.
 TEST_F(Program, AStartWithTooFewDescriptorsIsRefusedAndSaysSo) {
   const int lowestFree = dup(STDIN_FILENO);
