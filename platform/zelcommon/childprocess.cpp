@@ -144,9 +144,12 @@ void ChildProcess::AwaitEnd() { Collect(true); }
 
 bool ChildProcess::Signal(int number) const {
   if (!Started() || collected_) return false;
-  if (process_.IsOpen() && syscall(SYS_pidfd_send_signal, process_.Get(), number, nullptr, 0) == 0)
-    return true;
-  return kill(id_, number) == 0;  // not collected, so the number is still the child's
+  if (process_.IsOpen()) {
+    if (syscall(SYS_pidfd_send_signal, process_.Get(), number, nullptr, 0) == 0) return true;
+    // Gone, and perhaps collected by a host that waits with __WALL: its number may be another's by now.
+    if (errno != ENOSYS) return false;
+  }
+  return kill(id_, number) == 0;  // not collected here, and no descriptor to tell otherwise
 }
 
 void ChildProcess::End() {

@@ -2,10 +2,12 @@
 #include "platform/zelcommon/childprocess.h"
 
 #include <gmock/gmock.h>
+#include <linux/sched.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,40 @@ TEST_F(ChildProcesses, AChildThatIsEndedIsKilledAndCollected) {
   ASSERT_TRUE(child.HowItEnded());
   EXPECT_FALSE(child.HowItEnded()->exited);
   EXPECT_EQ(child.HowItEnded()->code, SIGKILL);
+}
+
+// A host that waits with __WALL collects the child, and the system gives its number to another process:
+// a signal meant for the child never reaches that one. Tried as the first process of a namespace of this
+// user's, where a process may be given a chosen number.
+TEST_F(ChildProcesses, ASignalForAChildThatAnotherCollectedReachesNoOneElse) {
+  const auto signalsAfterTheNumberIsReused = [] {
+    ChildProcess child = ChildProcess::Start();
+    if (child.InCopy()) _exit(0);
+    if (!child.Started()) return 10;
+    siginfo_t ended{};
+    pid_t number = child.Id();
+    if (waitid(P_PID, number, &ended, WEXITED | __WALL) != 0) return 11;
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    arguments.set_tid = reinterpret_cast<uintptr_t>(&number);
+    arguments.set_tid_size = 1;
+    const long stranger = syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (stranger == 0) {
+      for (;;) pause();
+    }
+    if (stranger != number) return 12;
+    const bool sent = child.Signal(SIGTERM);
+    int status = 0;
+    const bool untouched = waitpid(number, &status, WNOHANG) == 0;
+    kill(number, SIGKILL);
+    waitpid(number, nullptr, 0);
+    return sent || !untouched ? 1 : 0;
+  };
+  EXPECT_EQ(InProcessOfItsOwn([&] {
+              if (unshare(CLONE_NEWPID) != 0) return 30;
+              return InProcessOfItsOwn(signalsAfterTheNumberIsReused);
+            }),
+            0);
 }
 
 // Where the host makes its children in a process namespace of their own, the first would be that
