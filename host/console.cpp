@@ -69,6 +69,22 @@ void OnInterrupt(int signal) {
 
 void OnInterruptBeforeTheTests(int signal) { StopAtOnce(signal); }
 
+// What the caller ignores stays ignored, SIGTERM aside where `evenTerminate`: a shell without job control
+// starts a job in the background with Ctrl-C and quit ignored, and nohup ignores a lost terminal.
+void HandleInterrupts(void (*handler)(int), bool evenTerminate) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  // Held back while the handler runs, so that a second one on the same thread cannot cut it short.
+  sigemptyset(&action.sa_mask);
+  for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
+  for (const int interrupt : kInterrupts) {
+    struct sigaction current {};
+    const bool ignored = sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    if (!ignored || (interrupt == SIGTERM && evenTerminate)) sigaction(interrupt, &action, nullptr);
+  }
+}
+
 // The host's writes report a reader that has gone; the programs that it starts get the default back.
 void OnBrokenPipe(int /*signal*/) {}
 
@@ -181,16 +197,7 @@ void Console::SettleStandardStreams() {
 }
 
 void Console::StopAtInterrupt() {
-  if (getpid() != 1) return;  // The signals' defaults do that.
-  struct sigaction action {};
-  action.sa_handler = OnInterruptBeforeTheTests;
-  sigemptyset(&action.sa_mask);
-  for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
-  for (const int interrupt : kInterrupts) {
-    struct sigaction current {};
-    if (sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-      sigaction(interrupt, &action, nullptr);
-  }
+  if (getpid() == 1) HandleInterrupts(OnInterruptBeforeTheTests, false);  // Elsewhere the defaults do it.
 }
 
 Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDOUT_FILENO)) {
@@ -200,7 +207,8 @@ Console::Console() : input_(PrivateCopy(STDIN_FILENO)), output_(PrivateCopy(STDO
     inputOfItsOwn_ = true;
   }
   terminal_ = isatty(input_.Get()) != 0;
-  if (terminal_) shared_ = FileDescriptor();
+  // A description that may write would keep the FIFO from ever ending.
+  if (terminal_ || (fcntl(shared_.Get(), F_GETFL) & O_ACCMODE) != O_RDONLY) shared_ = FileDescriptor();
   lookahead_ = Lookahead(input_.Get());
   std::ignore = std::freopen("/dev/null", "r", stdin);
   dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -334,20 +342,9 @@ void Console::DeferInterrupt(const char* what) {
     wakeUpReader = ends[0];
     wakeUpWriter = ends[1];
   }
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESTART;
-  // Held back while the handler runs, so that a second one on the same thread cannot cut it short.
-  sigemptyset(&action.sa_mask);
-  for (const int interrupt : kInterrupts) sigaddset(&action.sa_mask, interrupt);
-  // What the caller ignores stays ignored: a shell without job control starts a job in the background
-  // with Ctrl-C and quit ignored, and nohup ignores a lost terminal. SIGTERM is taken all the same: left
-  // ignored, it would only be followed by SIGKILL, which leaves the adapter as the test had it.
-  for (const int interrupt : kInterrupts) {
-    struct sigaction current {};
-    const bool ignored = sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-    if (interrupt == SIGTERM || !ignored) sigaction(interrupt, &action, nullptr);
-  }
+  // SIGTERM is taken all the same: left ignored, it would only be followed by SIGKILL, which leaves the
+  // adapter as the test had it.
+  HandleInterrupts(OnInterrupt, true);
 }
 
 bool Console::Interrupted() { return interrupted.load() != 0; }

@@ -78,8 +78,8 @@ class Console {
 
   FileDescriptor input_;
   bool inputOfItsOwn_ = false;  // A description of its own, which does not block.
-  // The caller's, waited on in place of a FIFO's own description: a FIFO opened once its writers have gone
-  // never shows the end of the input.
+  // The caller's, when it only reads, waited on in place of a FIFO's own description: a FIFO opened once its
+  // writers have gone never shows the end of the input.
   FileDescriptor shared_;
   bool terminal_ = false;
   Lookahead lookahead_;

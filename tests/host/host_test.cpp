@@ -685,6 +685,18 @@ TEST(HostInput, HostsThatShareAnInputEachTakeOnlyTheLinesThatTheyUse) {
   }
 }
 
+// The host's input is a FIFO open for reading and writing, whose other copies are closed: the host holds no
+// writer of its own, and ends at the end of what was written.
+TEST(HostInput, AFifoGivenForReadingAndWritingEndsWhenNobodyElseHoldsIt) {
+  constexpr char kScript[] = R"sh(
+      mkfifo in; exec 3<>in; printf '<getDiagVersion/>\n' >&3
+      "$0" xml <&3 3<&- & exec 3<&-; wait $!; echo "status $?")sh";
+  const support::ScratchDirectory scratch;
+  const auto result = support::RunProgram(
+      {"timeout", "60", "sh", "-c", kScript, support::BuildPath("sample/bin/lanprobe-host")});
+  EXPECT_THAT(result.out, MatchesRegex("<diagVersion>[^\n]*\nstatus 0\n")) << result;
+}
+
 // A socket that keeps its records apart gives each whole to one read, whose rest a shorter read would lose:
 // a record longer than a block is a line all the same, and the next record the next line.
 TEST(HostInput, ARecordOfASocketIsTakenWholeHoweverLong) {
