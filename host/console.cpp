@@ -321,6 +321,7 @@ std::nullopt_t Console::NoLineAfterInterrupt() {
 
 void Console::RefuseTheLine() {
   refused_ = true;
+  lookahead_.Used();  // As far as it was read, from any input.
   std::string().swap(unread_);
   throw InputError("line " + std::to_string(lines_ + 1) + " of the input is longer than " +
                    std::to_string(kLongestLine >> 20) + " MiB");

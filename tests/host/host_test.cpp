@@ -736,6 +736,17 @@ TEST(HostInput, ALineLongerThanTheBoundIsRefused) {
   EXPECT_EQ(longer.out, "");
   EXPECT_EQ(longer.err, kRefused);
 
+  // What the host read of the line is taken, from a file as from a pipe: the next reader goes on after it.
+  const support::ScratchDirectory scratch;
+  support::WriteFile("in", std::string(kLongest + 1, ' ') + "\n<getDiagVersion/>\n");
+  constexpr char kInTurn[] = R"(both() { "$0" xml; echo "status $?"; "$0" xml; echo "status $?"; })";
+  for (const char* through : {"both <in", "cat in | both"}) {
+    const auto next = support::RunProgram({"env", "--default-signal=INT,QUIT", "sh", "-c",
+                                           std::string(kInTurn) + "; " + through,
+                                           support::BuildPath("sample/bin/lanprobe-host")});
+    EXPECT_THAT(next.out, MatchesRegex("status 2\n<diagVersion>[^\n]+\nstatus 0\n")) << through << next;
+  }
+
   const auto answer =
       Host({"run", "card0", "scripted", "script=blink", "retries=0"}, std::string(kLongest + 1, '0'));
   EXPECT_EQ(answer.status, 2) << answer.err.substr(0, 1000);
