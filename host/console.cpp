@@ -298,6 +298,7 @@ std::optional<std::string> Console::ReadLine() {
     if (unread_.empty()) return std::nullopt;
     ++lines_;
     searched_ = 0;
+    lookahead_.Used();
     return std::exchange(unread_, "");
   }
   if (end > kLongestLine) RefuseTheLine();
@@ -308,6 +309,7 @@ std::optional<std::string> Console::ReadLine() {
   unread_.erase(0, end + 1);
   searched_ = 0;
   ++lines_;
+  lookahead_.Used();
   return line;
 }
 
@@ -319,6 +321,7 @@ std::nullopt_t Console::NoLineAfterInterrupt() {
 
 void Console::RefuseTheLine() {
   refused_ = true;
+  lookahead_.Used();  // As far as it was read, from any input.
   std::string().swap(unread_);
   throw InputError("line " + std::to_string(lines_ + 1) + " of the input is longer than " +
                    std::to_string(kLongestLine >> 20) + " MiB");

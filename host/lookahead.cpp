@@ -17,7 +17,8 @@
 namespace host {
 namespace {
 
-// Looked at a block at a time. A host killed meanwhile leaves at most that much given out and not taken.
+// Looked at a block at a time. A host killed meanwhile leaves at most that much given out and not taken,
+// besides the line that it was carrying out.
 constexpr size_t kLookedAt = 4096;
 
 // What has been given out and not yet taken from the input, where a signal handler finds it.
@@ -26,6 +27,7 @@ struct Owed {
   std::atomic<int> input{-1};
   std::atomic<bool> file{false};
   std::atomic<size_t> bytes{0};
+  std::atomic<size_t> used{0};  // Of them, those up to the end of the last line that the host used.
 };
 Owed owed;
 static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
@@ -68,6 +70,7 @@ Lookahead::Lookahead(int input) : input_(input), kind_(Kind::kNone) {
   owed.input = input;
   owed.file = kind_ == Kind::kFile;
   owed.bytes = 0;
+  owed.used = 0;
   owed.owner = getpid();
 }
 
@@ -84,8 +87,9 @@ ssize_t Lookahead::Look() {
   ssize_t count = -1;
   errno = EINVAL;
   if (kind_ == Kind::kFile) {
+    // Past the start of a line that is still owed.
     const off_t at = lseek(input_, 0, SEEK_CUR);
-    if (at >= 0) count = pread(input_, seen_.data(), kLookedAt, at);
+    if (at >= 0) count = pread(input_, seen_.data(), kLookedAt, at + static_cast<off_t>(owed.bytes));
   } else if (kind_ == Kind::kSocket) {
     count = recv(input_, seen_.data(), kLookedAt, MSG_PEEK | MSG_DONTWAIT);
   } else if (kind_ == Kind::kPipe) {
@@ -93,7 +97,11 @@ ssize_t Lookahead::Look() {
   }
   const int error = errno;
   seen_.resize(count > 0 ? count : 0);
-  if (count < 0 && error != EAGAIN && error != EINTR) kind_ = Kind::kNone;
+  if (count < 0 && error != EAGAIN && error != EINTR) {
+    // What is read from now on follows what was given out.
+    if (kind_ == Kind::kFile) Take(input_, true, owed.bytes.exchange(0));
+    kind_ = Kind::kNone;
+  }
   errno = error;
   return count;
 }
@@ -134,6 +142,8 @@ void Lookahead::GiveBack(size_t count) {
     std::ignore = lseek(input_, -static_cast<off_t>(taken), SEEK_CUR);
 }
 
+void Lookahead::Used() { owed.used = owed.bytes.load(); }
+
 // With the signals held back, so that the bytes are taken before a handler can end the process.
 void Lookahead::Settle() {
   if (owed.bytes == 0) return;
@@ -141,13 +151,16 @@ void Lookahead::Settle() {
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
-  Take(input_, owed.file, owed.bytes.exchange(0));
+  const size_t taken = owed.file ? owed.used.load() : owed.bytes.load();
+  Take(input_, owed.file, taken);
+  owed.bytes -= taken;
+  owed.used = 0;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Lookahead::SettleAtOnce() {
   if (owed.owner != getpid()) return;
-  Take(owed.input, owed.file, owed.bytes.exchange(0));
+  Take(owed.input, owed.file, owed.file ? owed.used.exchange(0) : owed.bytes.exchange(0));
 }
 
 }  // namespace host

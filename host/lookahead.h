@@ -13,7 +13,8 @@ namespace host {
 // For a file that can seek, a pipe or a stream socket; other inputs cannot be looked into. A pipe is
 // looked into through a pipe of the host's own (two descriptors, made at the first look). What has been
 // given out is taken from the input in one go when the host settles, not line by line, which would cost a
-// system call for each.
+// system call for each; from a file only up to the end of the last line used, so that a host killed
+// meanwhile leaves the next reader at the start of a line.
 class Lookahead {
  public:
   // One in a process at a time. The descriptor stays the caller's and must outlive this.
@@ -40,7 +41,11 @@ class Lookahead {
   // others, whether they were looked at or read.
   void GiveBack(size_t count);
 
-  // Takes from the input what has been given out. The host settles before it waits and before it ends.
+  // The host uses all that has been given out: a line.
+  void Used();
+
+  // Takes from the input what has been given out, from a file what has been used. The host settles before
+  // it waits and before it ends.
   void Settle();
 
   // The same for a process that is about to end at once: nothing in a child that shares the input. Safe

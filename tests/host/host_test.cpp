@@ -711,6 +711,17 @@ TEST(HostInput, ARecordOfASocketIsTakenWholeHoweverLong) {
   EXPECT_THAT(result.out, MatchesRegex("<diagVersion>[^\n]*\n<idResult>[^\n]*\n")) << result;
 }
 
+// A host is killed outright while it carries out a line of a file that runs past the first block that it
+// looked at: the next reader may carry the line out again, but never starts in the middle of it.
+TEST(HostInput, AHostKilledInALongLineOfAFileLeavesTheNextReaderAtTheLinesStart) {
+  constexpr char kScript[] = R"sh(
+      printf "<id/>\n<runTest device='eth0' test='linkTest'%5000s/>\n<getDiagVersion/>\n" '' >in; exec 3<in
+      "$0" xml <&3 >/dev/null & sleep 0.5; kill -KILL $!; wait $!; "$0" xml <&3)sh";
+  const auto result = support::RunProgram({"timeout", "60", support::SimPath(), "--real-time", "--adapter",
+                                           "14e4:1639", "--", "sh", "-c", kScript, support::HostPath()});
+  EXPECT_THAT(result.out, MatchesRegex("<testResult [^\n]*linkTest[^\n]*\n<diagVersion>[^\n]*\n")) << result;
+}
+
 // A line has a bound, its line end aside. Past it, the host says so and stops with 2; at a question, the
 // test is canceled first. Reading a line without end holds no more than the bound in memory.
 TEST(HostInput, ALineLongerThanTheBoundIsRefused) {
@@ -724,6 +735,17 @@ TEST(HostInput, ALineLongerThanTheBoundIsRefused) {
   EXPECT_EQ(longer.status, 2) << longer.err;
   EXPECT_EQ(longer.out, "");
   EXPECT_EQ(longer.err, kRefused);
+
+  // What the host read of the line is taken, from a file as from a pipe: the next reader goes on after it.
+  const support::ScratchDirectory scratch;
+  support::WriteFile("in", std::string(kLongest + 1, ' ') + "\n<getDiagVersion/>\n");
+  constexpr char kInTurn[] = R"(both() { "$0" xml; echo "status $?"; "$0" xml; echo "status $?"; })";
+  for (const char* through : {"both <in", "cat in | both"}) {
+    const auto next = support::RunProgram({"env", "--default-signal=INT,QUIT", "sh", "-c",
+                                           std::string(kInTurn) + "; " + through,
+                                           support::BuildPath("sample/bin/lanprobe-host")});
+    EXPECT_THAT(next.out, MatchesRegex("status 2\n<diagVersion>[^\n]+\nstatus 0\n")) << through << next;
+  }
 
   const auto answer =
       Host({"run", "card0", "scripted", "script=blink", "retries=0"}, std::string(kLongest + 1, '0'));
